@@ -1,0 +1,73 @@
+# Warnings for our own code: -Wall -Wextra, and the build stays free of them.
+add_library(orvek_warnings INTERFACE)
+target_compile_options(orvek_warnings INTERFACE -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
+
+# Coverage instrumentation for fuzzing applies to our code only, not to JUCE.
+add_library(orvek_fuzz_instrumentation INTERFACE)
+if(ORVEK_FUZZ)
+    target_compile_options(orvek_fuzz_instrumentation INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+# orvek_add_layer(<name> <dir> [DEPENDS layers...])
+# One object library per folder of src/. A layer may use only the layers it names,
+# which keeps the model free of formats, player and interface code at link time too.
+function(orvek_add_layer name dir)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
+        "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
+    list(FILTER sources EXCLUDE REGEX ".*/Main\\.cpp$")
+    set(cpp_sources ${sources})
+    list(FILTER cpp_sources INCLUDE REGEX ".*\\.cpp$")
+    if(NOT cpp_sources)
+        return()   # a folder with nothing to compile yet
+    endif()
+    set(depends)
+    foreach(dep IN LISTS ARG_DEPENDS)
+        if(TARGET ${dep})
+            list(APPEND depends ${dep})
+        endif()
+    endforeach()
+    add_library(${name} OBJECT ${sources})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${name} PUBLIC orvek_juce ${depends}
+                                  PRIVATE orvek_warnings orvek_fuzz_instrumentation)
+    set_property(GLOBAL APPEND PROPERTY ORVEK_LAYERS ${name})
+endfunction()
+
+# The object files of those of the given layers that exist.
+function(orvek_layer_objects out)
+    set(objects)
+    foreach(lib IN LISTS ARGN)
+        if(TARGET ${lib})
+            list(APPEND objects $<TARGET_OBJECTS:${lib}>)
+        endif()
+    endforeach()
+    set(${out} ${objects} PARENT_SCOPE)
+endfunction()
+
+# orvek_add_test_binary(<name> <dir> LINK <object libraries...> [LABELS labels...])
+# A GoogleTest binary from every source under tests/<dir>.
+function(orvek_add_test_binary name dir)
+    cmake_parse_arguments(ARG "" "" "LINK;LABELS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources} ${ORVEK_TEST_SUPPORT_SOURCES})
+    orvek_layer_objects(objects ${ARG_LINK})
+    target_sources(${name} PRIVATE ${objects})
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
+    target_link_libraries(${name} PRIVATE orvek_juce orvek_warnings GTest::gtest GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        ORVEK_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures/styles"
+        ORVEK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        ORVEK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    set(labels ${ARG_LABELS})
+    if(NOT labels)
+        set(labels unit)
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS "${labels}")
+endfunction()

@@ -1,0 +1,63 @@
+#include "ArdenoApp.h"
+
+#include "MainComponent.h"
+#include "ui/Theme.h"
+
+namespace orvek
+{
+
+ArdenoApp::ArdenoApp() = default;
+ArdenoApp::~ArdenoApp() = default;
+
+const juce::String ArdenoApp::getApplicationName()    { return "Velmora Style Ardeno"; }
+const juce::String ArdenoApp::getApplicationVersion() { return "1.1.27"; }
+bool ArdenoApp::moreThanOneInstanceAllowed()          { return true; }
+
+void ArdenoApp::initialise (const juce::String&)
+{
+    const auto title = getApplicationName() + " " + getApplicationVersion();
+
+    mainWindow = std::make_unique<Window> (title, theme::background, juce::DocumentWindow::allButtons, true);
+    mainWindow->setUsingNativeTitleBar (true);
+    mainWindow->setContentOwned (new MainComponent(), true);
+    mainWindow->setResizable (true, false);
+    mainWindow->setResizeLimits (1100, 700, 10000, 10000);
+    mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
+    mainWindow->setVisible (true);
+}
+
+void ArdenoApp::shutdown()
+{
+    mainWindow = nullptr;
+}
+
+void ArdenoApp::systemRequestedQuit()
+{
+    quit();
+}
+
+void ArdenoApp::Window::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
+}
+
+juce::File ArdenoApp::firstFileArgument (const juce::StringArray& arguments)
+{
+    for (const auto& argument : arguments)
+    {
+        const auto path = argument.unquoted().trim();
+
+        if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
+            return juce::File (path);
+    }
+
+    return {};
+}
+
+juce::JUCEApplicationBase* createArdenoApp()
+{
+    return new ArdenoApp();
+}
+
+} // namespace orvek

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace orvek
+{
+
+/** The application object: builds the main window at start and tears it down at quit. */
+class ArdenoApp final : public juce::JUCEApplication
+{
+public:
+    ArdenoApp();
+    ~ArdenoApp() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+
+    /** The main window; closing it quits the application. */
+    class Window final : public juce::DocumentWindow
+    {
+    public:
+        using juce::DocumentWindow::DocumentWindow;
+
+        void closeButtonPressed() override;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
+    };
+
+    /** The first command-line argument that is an absolute path of an existing file, with
+        quotes and surrounding blanks removed; empty when none qualifies. */
+    static juce::File firstFileArgument (const juce::StringArray& arguments);
+
+private:
+    std::unique_ptr<Window> mainWindow;
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+};
+
+/** The factory the process entry hands to JUCE. */
+juce::JUCEApplicationBase* createArdenoApp();
+
+} // namespace orvek

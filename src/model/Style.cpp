@@ -1,0 +1,629 @@
+#include "Style.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace orvek
+{
+
+namespace
+{
+    bool isController (const StyleEvent& e, int number)
+    {
+        return e.type == StyleEventType::controller && e.data1 == number;
+    }
+
+    struct MixerValues
+    {
+        int volume = 100, pan = 64, reverb = 0, chorus = 0;
+
+        bool take (const StyleEvent& e)
+        {
+            if (e.type != StyleEventType::controller)
+                return false;
+
+            switch (e.data1)
+            {
+                case 7:  volume = e.value; return true;
+                case 10: pan = e.value;    return true;
+                case 91: reverb = e.value; return true;
+                case 93: chorus = e.value; return true;
+                default: return false;
+            }
+        }
+
+        void writeTo (ChannelSettings& s) const
+        {
+            s.volume = volume;
+            s.pan = pan;
+            s.reverb = reverb;
+            s.chorus = chorus;
+        }
+    };
+
+    ChannelSettingsTable sectionPresets (int kind)
+    {
+        ChannelSettingsTable table;
+
+        for (int c = 1; c <= 16; ++c)
+            table[(size_t) (c - 1)] = defaultChannelSettings (kind, c);
+
+        return table;
+    }
+
+    size_t channelSlot (int channel)
+    {
+        return (size_t) (juce::jlimit (1, 16, channel) - 1);
+    }
+}
+
+//==============================================================================
+int ticksPerMeasure (const Style& style)
+{
+    if (style.timeSigDenominator == 0)
+        return 0;
+
+    const auto ticks = (int64_t) style.timeSigNumerator * style.ppqn * 4 / style.timeSigDenominator;
+    return (int) juce::jlimit ((int64_t) std::numeric_limits<int32_t>::min(),
+                               (int64_t) std::numeric_limits<int32_t>::max(),
+                               ticks);
+}
+
+void sortEventList (EventList& events)
+{
+    std::stable_sort (events.begin(), events.end(),
+                      [] (const StyleEvent& a, const StyleEvent& b) { return a.tick < b.tick; });
+}
+
+//==============================================================================
+void Style::reset()
+{
+    name = "New Style";
+    sourceFileName.clear();
+    ppqn = 480;
+    styleIcon = 0;
+    tempoBpm = 120.0;
+    timeSigNumerator = 4;
+    timeSigDenominator = 4;
+
+    for (auto& list : channelEvents)
+        list.clear();
+
+    sections.clear();
+    initTick = 0;
+    initEnabled = true;
+    sectionChannels.clear();
+    hasCasmExtension = true;
+    importSummary.clear();
+    resetGlobalChannels();
+}
+
+int Style::setupEndTick() const
+{
+    if (initTick > 0)
+        return initTick;
+
+    return sections.empty() ? 0 : sections.front().startTick;
+}
+
+//==============================================================================
+void Style::resetGlobalChannels()
+{
+    for (int c = 1; c <= 16; ++c)
+        globalChannels[(size_t) (c - 1)] = globalPresetChannelSettings (c);
+}
+
+void Style::initSectionChannels (const Section& section)
+{
+    sectionChannels[section.name] = sectionPresets (section.kind);
+}
+
+void Style::deriveChannelRoles()
+{
+    for (size_t i = 0; i < 16; ++i)
+    {
+        const auto& list = channelEvents[i];
+        int count = 0, lowest = 127, highest = 0;
+
+        for (const auto& e : list)
+        {
+            if (e.type != StyleEventType::noteOn)
+                continue;
+
+            ++count;
+            lowest = std::min (lowest, (int) e.data1);
+            highest = std::max (highest, (int) e.data1);
+        }
+
+        if (count == 0)
+            continue;
+
+        const int channel = (int) i + 1;
+        ChannelSettings s;   // the chord values
+
+        if (channel == 9 || channel == 10 || hasDrumBank ((int) i))
+        {
+            s.role = ChannelRole::drum;
+            s.ntr = TranspositionRule::rootFixed;
+            s.ntt = TranspositionTable::bypass;
+            s.loLimit = 0;
+            s.hiLimit = 127;
+        }
+        else if (highest < 60 && highest - lowest < 24)
+        {
+            s.role = ChannelRole::bass;
+            s.ntt = TranspositionTable::melody;
+            s.loLimit = 28;
+            s.rootNote = 48;
+        }
+        else if (channel == 15 || channel == 16)
+        {
+            s.role = ChannelRole::phrase;
+        }
+
+        globalChannels[i] = s;
+    }
+}
+
+bool Style::hasDrumBank (int channelIndex) const
+{
+    if (! juce::isPositiveAndBelow (channelIndex, 16))
+        return false;
+
+    const auto& list = channelEvents[(size_t) channelIndex];
+    return std::any_of (list.begin(), list.end(),
+                        [] (const StyleEvent& e) { return isController (e, 0) && e.value == 120; });
+}
+
+void Style::makeDrumChannel (int channelIndex)
+{
+    if (! juce::isPositiveAndBelow (channelIndex, 16))
+        return;
+
+    auto makeDrum = [] (ChannelSettings& s)
+    {
+        s.role = ChannelRole::drum;
+        s.ntr = TranspositionRule::rootFixed;
+        s.ntt = TranspositionTable::bypass;
+        s.loLimit = 0;
+        s.hiLimit = 127;
+        s.rootNote = 60;
+    };
+
+    makeDrum (globalChannels[(size_t) channelIndex]);
+
+    for (auto& entry : sectionChannels)
+        makeDrum (entry.second[(size_t) channelIndex]);
+}
+
+PartConfigSet Style::sectionPartConfig (const Section& section) const
+{
+    PartConfigSet configs;
+
+    if (const auto it = sectionChannels.find (section.name); it != sectionChannels.end())
+    {
+        for (size_t i = 0; i < 16; ++i)
+            configs[i] = encodePartConfig (it->second[i], (int) i);
+
+        return configs;
+    }
+
+    configs = globalPartConfig();
+
+    // Without a table of its own, the section kind decides the tables of channels 11..16.
+    const bool introEnding = section.kind == SectionKind::Intro || section.kind == SectionKind::Ending;
+
+    for (size_t i = 10; i < 16; ++i)
+        configs[i].bytes[3] = introEnding ? (uint8_t) TranspositionTable::bypass
+                                          : (uint8_t) (i == 10 ? TranspositionTable::melody : TranspositionTable::chord);
+
+    return configs;
+}
+
+PartConfigSet Style::globalPartConfig() const
+{
+    PartConfigSet configs;
+
+    for (size_t i = 0; i < 16; ++i)
+        configs[i] = encodePartConfig (globalChannels[i], (int) i);
+
+    return configs;
+}
+
+//==============================================================================
+Section* Style::findSection (const juce::String& sectionName)
+{
+    for (auto& s : sections)
+        if (s.name == sectionName)
+            return &s;
+
+    return nullptr;
+}
+
+const Section* Style::findSection (const juce::String& sectionName) const
+{
+    return const_cast<Style*> (this)->findSection (sectionName);
+}
+
+ChannelSettings& Style::channelSettingsForEdit (bool sectionScope, const juce::String& sectionName, int channel)
+{
+    const auto slot = channelSlot (channel);
+
+    if (! sectionScope || sectionName.isEmpty())
+        return globalChannels[slot];
+
+    auto it = sectionChannels.find (sectionName);
+
+    if (it == sectionChannels.end())
+    {
+        const auto* section = findSection (sectionName);
+        it = sectionChannels.emplace (sectionName, section != nullptr ? sectionPresets (section->kind)
+                                                                      : globalChannels).first;
+    }
+
+    return it->second[slot];
+}
+
+const ChannelSettings& Style::channelSettings (bool sectionScope, const juce::String& sectionName, int channel) const
+{
+    const auto slot = channelSlot (channel);
+
+    if (sectionScope && sectionName.isNotEmpty())
+        if (const auto it = sectionChannels.find (sectionName); it != sectionChannels.end())
+            return it->second[slot];
+
+    return globalChannels[slot];
+}
+
+void Style::setControllerAt (int channel, int controller, int value, int tick)
+{
+    const auto slot = channelSlot (channel);
+    auto& list = channelEvents[slot];
+    const int end = setupEndTick();
+
+    auto append = [&] (int atTick)
+    {
+        StyleEvent e;
+        e.tick = atTick;
+        e.channel = (uint8_t) slot;
+        e.type = StyleEventType::controller;
+        e.data1 = (uint8_t) controller;
+        e.value = value;
+        list.push_back (e);
+        sortEventList (list);
+    };
+
+    if (tick != 0 && tick >= end)
+    {
+        // A section's own value: the first event of this controller within its first five ticks.
+        for (auto& e : list)
+        {
+            if (isController (e, controller) && e.tick >= tick && (int64_t) e.tick <= (int64_t) tick + 4)
+            {
+                e.value = value;
+                return;
+            }
+        }
+
+        append (tick);
+        return;
+    }
+
+    // The set-up value: the last event of this controller before the set-up end, or, when the
+    // set-up region is empty, one already written at tick 0, so that repeated edits do not
+    // pile up events there.
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+    {
+        if (isController (*it, controller) && it->tick < end)
+        {
+            it->value = value;
+            return;
+        }
+    }
+
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+    {
+        if (isController (*it, controller) && it->tick == 0)
+        {
+            it->value = value;
+            return;
+        }
+    }
+
+    append (0);
+}
+
+void Style::deriveMixerFromControllers()
+{
+    const int end = setupEndTick();
+    std::array<MixerValues, 16> globalValues;
+
+    for (size_t c = 0; c < 16; ++c)
+    {
+        for (const auto& e : channelEvents[c])
+            if (e.tick < end)
+                globalValues[c].take (e);
+
+        globalValues[c].writeTo (globalChannels[c]);
+    }
+
+    for (const auto& section : sections)
+    {
+        auto it = sectionChannels.find (section.name);
+
+        if (it == sectionChannels.end())
+            it = sectionChannels.emplace (section.name, sectionPresets (section.kind)).first;
+
+        for (size_t c = 0; c < 16; ++c)
+        {
+            auto values = globalValues[c];
+
+            for (const auto& e : channelEvents[c])
+                if (e.tick >= section.startTick && (int64_t) e.tick <= (int64_t) section.startTick + 4)
+                    values.take (e);
+
+            values.writeTo (it->second[c]);
+        }
+    }
+}
+
+NoteStats Style::noteStats (int channelIndex, const Section* section) const
+{
+    NoteStats stats;
+
+    for (const auto& e : channelEvents[(size_t) juce::jlimit (0, 15, channelIndex)])
+    {
+        if (e.type != StyleEventType::noteOn)
+            continue;
+
+        if (section != nullptr && (e.tick < section->startTick || e.tick >= section->endTick))
+            continue;
+
+        ++stats.count;
+        stats.lowest = std::min (stats.lowest, (int32_t) e.data1);
+        stats.highest = std::max (stats.highest, (int32_t) e.data1);
+    }
+
+    return stats;
+}
+
+DeviceSizeReport Style::deviceSizeReport() const
+{
+    constexpr int64_t maxTicks = 65535;
+
+    DeviceSizeReport report;
+    const auto tpm = (int64_t) std::max (1, ticksPerMeasure (*this));
+    report.maxMeasures = (int32_t) (maxTicks / tpm);
+
+    for (const auto& section : sections)
+    {
+        const auto len = (int64_t) std::max (1, section.measures) * tpm;
+
+        if (len > maxTicks)
+        {
+            if (report.overflowList.isNotEmpty())
+                report.overflowList << ", ";
+
+            report.overflowList << section.name << " (" << section.measures << ")";
+        }
+
+        int count = 0;
+
+        for (const auto& list : channelEvents)
+            for (const auto& e : list)
+                if (e.tick >= section.startTick && e.tick < section.endTick
+                     && (int64_t) e.tick - section.startTick < len)
+                    ++count;
+
+        report.totalEvents += count;
+
+        if (count > report.maxSectionEvents)
+        {
+            report.maxSectionEvents = count;
+            report.maxSectionName = section.name;
+        }
+    }
+
+    report.estimatedBytes = (int32_t) (160 + 140 * (int64_t) sections.size() + 6 * (int64_t) report.totalEvents);
+    return report;
+}
+
+int Style::thinControllers (int minGap)
+{
+    if (minGap <= 1)
+        return 0;
+
+    const int end = setupEndTick();
+    constexpr int bendKey = 200;
+    constexpr int noKey = -1;
+    int removed = 0;
+
+    auto keyOf = [] (const StyleEvent& e)
+    {
+        if (e.type == StyleEventType::controller) return (int) e.data1;
+        if (e.type == StyleEventType::pitchBend)  return bendKey;
+        return noKey;
+    };
+
+    auto isSectionStart = [this] (int tick)
+    {
+        return std::any_of (sections.begin(), sections.end(),
+                            [tick] (const Section& s) { return s.startTick == tick; });
+    };
+
+    for (auto& list : channelEvents)
+    {
+        const auto n = list.size();
+        constexpr size_t none = std::numeric_limits<size_t>::max();
+
+        // Position of the next event with the same key, built in one backward pass.
+        std::vector<size_t> next (n, none);
+        {
+            std::array<size_t, bendKey + 1> following;
+            following.fill (none);
+
+            for (size_t i = n; i-- > 0;)
+            {
+                const auto key = keyOf (list[i]);
+
+                if (key == noKey)
+                    continue;
+
+                next[i] = following[(size_t) key];
+                following[(size_t) key] = i;
+            }
+        }
+
+        std::array<int64_t, bendKey + 1> lastKept;
+        std::array<bool, bendKey + 1> hasLastKept {};
+        std::vector<bool> remove (n, false);
+        int removedHere = 0;
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto& e = list[i];
+            const auto key = keyOf (e);
+
+            if (key == noKey || e.tick <= end)
+                continue;
+
+            const auto k = (size_t) key;
+
+            if (! isSectionStart (e.tick))
+            {
+                const bool closeToPrevious = hasLastKept[k] && (int64_t) e.tick - lastKept[k] < minGap;
+                const bool closeToNext = next[i] != none && (int64_t) list[next[i]].tick - e.tick < minGap;
+
+                if (closeToPrevious && closeToNext)
+                {
+                    remove[i] = true;
+                    ++removedHere;
+                    continue;
+                }
+            }
+
+            lastKept[k] = e.tick;
+            hasLastKept[k] = true;
+        }
+
+        if (removedHere > 0)
+        {
+            EventList kept;
+            kept.reserve (n - (size_t) removedHere);
+
+            for (size_t i = 0; i < n; ++i)
+                if (! remove[i])
+                    kept.push_back (list[i]);
+
+            list = std::move (kept);
+            removed += removedHere;
+        }
+    }
+
+    return removed;
+}
+
+//==============================================================================
+void Style::sortSections()
+{
+    std::stable_sort (sections.begin(), sections.end(), [] (const Section& a, const Section& b)
+    {
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+
+        return a.number < b.number;
+    });
+}
+
+namespace
+{
+    std::vector<int> slotsOfKind (const std::vector<Section>& sections, int kind)
+    {
+        std::vector<int> slots;
+
+        for (size_t i = 0; i < sections.size(); ++i)
+            if (sections[i].kind == kind)
+                slots.push_back ((int) i);
+
+        return slots;
+    }
+
+    std::vector<int> withMovedSlot (std::vector<int> slots, int moved, size_t place)
+    {
+        slots.erase (std::find (slots.begin(), slots.end(), moved));
+        slots.insert (slots.begin() + (std::ptrdiff_t) std::min (place, slots.size()), moved);
+        return slots;
+    }
+}
+
+bool Style::moveSectionTo (int from, int to)
+{
+    const auto count = (int) sections.size();
+
+    if (! juce::isPositiveAndBelow (from, count) || ! juce::isPositiveAndBelow (to, count) || from == to)
+        return false;
+
+    const auto kind = sections[(size_t) from].kind;
+
+    if (sections[(size_t) to].kind != kind)
+        return false;
+
+    const auto slots = slotsOfKind (sections, kind);
+    const auto place = (size_t) (std::find (slots.begin(), slots.end(), to) - slots.begin());
+    reorderSectionsOfKind (kind, withMovedSlot (slots, from, place));
+    return true;
+}
+
+bool Style::moveSectionToPosition (int index, int position)
+{
+    if (! juce::isPositiveAndBelow (index, (int) sections.size()) || position < 1)
+        return false;
+
+    const auto kind = sections[(size_t) index].kind;
+    reorderSectionsOfKind (kind, withMovedSlot (slotsOfKind (sections, kind), index, (size_t) (position - 1)));
+    return true;
+}
+
+void Style::reorderSectionsOfKind (int kind, const std::vector<int>& order)
+{
+    const auto slots = slotsOfKind (sections, kind);
+
+    // Only a permutation of the kind's own positions is a reorder; anything else would read
+    // outside the list or lose a section.
+    auto sortedOrder = order;
+    std::sort (sortedOrder.begin(), sortedOrder.end());
+
+    if (sortedOrder != slots)
+        return;
+
+    std::vector<Section> moved;
+    std::vector<std::optional<ChannelSettingsTable>> tables;
+
+    for (const auto position : order)
+    {
+        const auto& section = sections[(size_t) position];
+        moved.push_back (section);
+
+        const auto it = sectionChannels.find (section.name);
+        tables.push_back (it != sectionChannels.end() ? std::optional<ChannelSettingsTable> (it->second)
+                                                      : std::nullopt);
+    }
+
+    for (const auto& section : moved)
+        sectionChannels.erase (section.name);
+
+    for (size_t j = 0; j < moved.size(); ++j)
+    {
+        auto section = moved[j];
+        section.number = (int32_t) j + 1;
+        section.name = sectionKindName (kind) + juce::String ((int) j + 1);
+
+        if (tables[j].has_value())
+            sectionChannels[section.name] = *tables[j];
+
+        sections[(size_t) slots[j]] = section;
+    }
+}
+
+} // namespace orvek

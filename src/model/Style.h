@@ -1,0 +1,113 @@
+#pragma once
+
+#include "ChannelSettings.h"
+#include "PartConfig.h"
+#include "Section.h"
+#include "StyleEvent.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <map>
+#include <vector>
+
+namespace orvek
+{
+
+using EventList = std::vector<StyleEvent>;
+
+/** Note-on count and range of one channel. */
+struct NoteStats
+{
+    int32_t count = 0;
+    int32_t lowest = 127;
+    int32_t highest = 0;
+};
+
+/** How a style fits the device's limits (16-bit section-relative ticks). */
+struct DeviceSizeReport
+{
+    int32_t totalEvents = 0;
+    int32_t maxSectionEvents = 0;
+    juce::String maxSectionName;
+    int32_t estimatedBytes = 0;
+    juce::String overflowList;
+    int32_t maxMeasures = 0;
+};
+
+/** The one in-memory accompaniment style: sections as windows on one shared timeline of
+    sixteen per-channel event lists, with global and per-section channel settings.
+    Touched on the message thread only; it owns everything by value and moves as a whole. */
+class Style
+{
+public:
+    Style() = default;
+
+    juce::String name { "New Style" };
+    juce::String sourceFileName;
+    juce::StringArray cfgPanelLines;
+    int32_t introKey = 0;
+    int32_t endingKey = 0;
+    int32_t ppqn = 480;
+    int32_t styleIcon = 0;
+    double tempoBpm = 120.0;
+    int32_t timeSigNumerator = 4;
+    int32_t timeSigDenominator = 4;
+    std::array<EventList, 16> channelEvents;
+    std::vector<Section> sections;
+    int32_t initTick = 0;
+    bool initEnabled = true;
+    ChannelSettingsTable globalChannels {};
+    std::map<juce::String, ChannelSettingsTable> sectionChannels;
+    bool hasCasmExtension = true;
+    juce::String importSummary;
+    juce::StringArray importWarnings;
+
+    //==============================================================================
+    /** Empties the style in place; keeps the CFG panel lines, the Intro and Ending keys and
+        the import warnings, and sets the global presets. */
+    void reset();
+
+    /** Tick where the set-up region ends: initTick when above 0, else the start of the first
+        listed section, else 0. */
+    int setupEndTick() const;
+
+    //==============================================================================
+    // Presets and packed rules
+    void resetGlobalChannels();
+    void initSectionChannels (const Section& section);
+    void deriveChannelRoles();
+    bool hasDrumBank (int channelIndex) const;
+    void makeDrumChannel (int channelIndex);
+    PartConfigSet sectionPartConfig (const Section& section) const;
+    PartConfigSet globalPartConfig() const;
+
+    //==============================================================================
+    // Editing
+    Section* findSection (const juce::String& sectionName);
+    const Section* findSection (const juce::String& sectionName) const;
+
+    ChannelSettings& channelSettingsForEdit (bool sectionScope, const juce::String& sectionName, int channel);
+    const ChannelSettings& channelSettings (bool sectionScope, const juce::String& sectionName, int channel) const;
+
+    void setControllerAt (int channel, int controller, int value, int tick);
+    void deriveMixerFromControllers();
+
+    NoteStats noteStats (int channelIndex, const Section* section) const;
+    DeviceSizeReport deviceSizeReport() const;
+    int thinControllers (int minGap);
+
+    void sortSections();
+    bool moveSectionTo (int from, int to);
+    bool moveSectionToPosition (int index, int position);
+    void reorderSectionsOfKind (int kind, const std::vector<int>& order);
+};
+
+/** numerator * ppqn * 4 / denominator, integer arithmetic, no lower bound
+    (0 when the denominator is 0). */
+int ticksPerMeasure (const Style& style);
+
+/** Stable sort of an event list by tick only. */
+void sortEventList (EventList& events);
+
+} // namespace orvek

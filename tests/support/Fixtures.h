@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+namespace orvek::test
+{
+
+/** The folder of real style files that nobody on this team wrote (read-only). */
+inline juce::File fixturesFolder()
+{
+    return juce::File (ORVEK_FIXTURES_DIR);
+}
+
+inline bool fixturesAvailable()
+{
+    return fixturesFolder().isDirectory();
+}
+
+inline juce::File fixtureFile (const juce::String& name)
+{
+    return fixturesFolder().getChildFile (name);
+}
+
+/** A fresh temporary folder, deleted with the object. */
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("orvek-test", "", false))
+    {
+        folder.createDirectory();
+    }
+
+    ~TemporaryFolder() { folder.deleteRecursively(); }
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+    const juce::File& get() const noexcept { return folder; }
+
+private:
+    juce::File folder;
+};
+
+} // namespace orvek::test
+
+/** Skips the test with a clear message when the real style files are not there. */
+#define ORVEK_REQUIRE_FIXTURES()                                                          \
+    if (! ::orvek::test::fixturesAvailable())                                             \
+        GTEST_SKIP() << "real style files not found in " << ORVEK_FIXTURES_DIR
