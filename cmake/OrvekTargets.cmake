@@ -1,3 +1,15 @@
+# For working on one part of the tree while another is half-written: sources whose path
+# matches this regular expression are left out of every layer, test, benchmark and fuzz target.
+set(ORVEK_EXCLUDE_SOURCES "" CACHE STRING "Regular expression of source paths to leave out of the build")
+
+function(orvek_filter_sources var)
+    if(ORVEK_EXCLUDE_SOURCES)
+        set(list ${${var}})
+        list(FILTER list EXCLUDE REGEX "${ORVEK_EXCLUDE_SOURCES}")
+        set(${var} ${list} PARENT_SCOPE)
+    endif()
+endfunction()
+
 # Warnings for our own code: -Wall -Wextra, and the build stays free of them.
 add_library(orvek_warnings INTERFACE)
 target_compile_options(orvek_warnings INTERFACE -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
@@ -17,6 +29,7 @@ function(orvek_add_layer name dir)
         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
     list(FILTER sources EXCLUDE REGEX ".*/Main\\.cpp$")
+    orvek_filter_sources(sources)
     set(cpp_sources ${sources})
     list(FILTER cpp_sources INCLUDE REGEX ".*\\.cpp$")
     if(NOT cpp_sources)
@@ -51,6 +64,7 @@ endfunction()
 function(orvek_add_test_binary name dir)
     cmake_parse_arguments(ARG "" "" "LINK;LABELS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+    orvek_filter_sources(sources)
     if(NOT sources)
         return()
     endif()

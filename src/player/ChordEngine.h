@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/PartConfig.h"
+
+#include <array>
+#include <cstdint>
+
+namespace orvek
+{
+
+/** The chord handed to the transposition engine. */
+struct ChordState
+{
+    uint8_t root = 0;                 // 0..11, C = 0
+    uint8_t type = 0;                 // ChordType id 0..15
+    bool valid = false;
+    uint8_t defaultSourceRoot = 60;   // used when a record's source root is 0
+};
+
+void initChordState (ChordState& state) noexcept;
+void setChordState (ChordState& state, int root, int chordType) noexcept;
+
+/** Semitone shift from the record's source root to the chord root, folded by the high key. */
+int rootShift (const ChordState& chord, const PartConfig& rules) noexcept;
+
+/** The output note for a source note under the chord and the channel's rules:
+    0..127, or 255 = do not play (only the guitar rule gives 255). */
+uint8_t transposeNote (const ChordState& chord, const PartConfig& rules, uint8_t note) noexcept;
+
+/** The Y-table branch of transposeNote. */
+uint8_t transposeByScaleTable (const ChordState& chord, const PartConfig& rules, uint8_t note, bool c7Bypass) noexcept;
+
+/** The chord-tone map of the Melody and Chord tables; false for a type above 15 or an
+    interval above 11. */
+bool nearestChordTone (uint8_t chordType, uint8_t interval, uint8_t& target) noexcept;
+
+} // namespace orvek
