@@ -20,25 +20,38 @@ rm -rf "$work"
 mkdir -p "$work"
 "$build/fuzz/make_fuzz_seeds" "$work/seeds" "$fixtures"
 
+# The targets run side by side; each has its own corpus, log and artifacts.
+run_target()
+{
+    local target=$1
+    local exe="$build/fuzz/$target"
+    mkdir -p "$work/corpus/$target" "$work/seeds/$target"
+    "$exe" "$work/corpus/$target" "$work/seeds/$target" \
+        -max_total_time="${seconds[$target]}" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$work/$target-" -print_final_stats=1 \
+        > "$work/$target.log" 2>&1
+}
+
 status=0
+declare -A pids=()
 for target in "${!seconds[@]}"; do
-    exe="$build/fuzz/$target"
-    if [ ! -x "$exe" ]; then
+    if [ ! -x "$build/fuzz/$target" ]; then
         echo "fuzz target $target was not built" >&2
         status=1
         continue
     fi
-    mkdir -p "$work/corpus/$target" "$work/seeds/$target"
     echo "-- $target for ${seconds[$target]} s"
-    if ! "$exe" "$work/corpus/$target" "$work/seeds/$target" \
-            -max_total_time="${seconds[$target]}" -timeout=10 -rss_limit_mb=2048 \
-            -artifact_prefix="$work/$target-" -print_final_stats=1 \
-            > "$work/$target.log" 2>&1; then
+    run_target "$target" &
+    pids[$target]=$!
+done
+
+for target in "${!pids[@]}"; do
+    if wait "${pids[$target]}"; then
+        echo "$target: $(grep -E '^stat::number_of_executed_units' "$work/$target.log" | awk '{print $2}') runs, no failure"
+    else
         echo "$target failed; the log ends with:" >&2
         tail -n 60 "$work/$target.log" >&2
         status=1
-    else
-        grep -E '^(stat::number_of_executed_units|Done)' "$work/$target.log" || true
     fi
 done
 exit $status
