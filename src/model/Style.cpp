@@ -61,13 +61,23 @@ namespace
 //==============================================================================
 int ticksPerMeasure (const Style& style)
 {
-    if (style.timeSigDenominator == 0)
+    constexpr auto int32Min = (int64_t) std::numeric_limits<int32_t>::min();
+    constexpr auto int32Max = (int64_t) std::numeric_limits<int32_t>::max();
+
+    const auto denominator = (int64_t) style.timeSigDenominator;
+
+    if (denominator == 0)
         return 0;
 
-    const auto ticks = (int64_t) style.timeSigNumerator * style.ppqn * 4 / style.timeSigDenominator;
-    return (int) juce::jlimit ((int64_t) std::numeric_limits<int32_t>::min(),
-                               (int64_t) std::numeric_limits<int32_t>::max(),
-                               ticks);
+    // Two int32 values always multiply within 64 bits; the factor 4 may not. Beyond a quarter of
+    // the 64-bit range the quotient lies outside the int32 range whatever the denominator is.
+    const auto product = (int64_t) style.timeSigNumerator * style.ppqn;
+    constexpr auto productLimit = std::numeric_limits<int64_t>::max() / 4;
+
+    if (product > productLimit || product < -productLimit)
+        return (int) ((product > 0) == (denominator > 0) ? int32Max : int32Min);
+
+    return (int) juce::jlimit (int32Min, int32Max, product * 4 / denominator);
 }
 
 void sortEventList (EventList& events)
@@ -310,9 +320,7 @@ void Style::setControllerAt (int channel, int controller, int value, int tick)
         return;
     }
 
-    // The set-up value: the last event of this controller before the set-up end, or, when the
-    // set-up region is empty, one already written at tick 0, so that repeated edits do not
-    // pile up events there.
+    // The set-up value: the last event of this controller before the set-up end.
     for (auto it = list.rbegin(); it != list.rend(); ++it)
     {
         if (isController (*it, controller) && it->tick < end)
@@ -322,12 +330,17 @@ void Style::setControllerAt (int channel, int controller, int value, int tick)
         }
     }
 
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
+    // With an empty set-up region nothing lies before its end, so the value written at tick 0
+    // by an earlier edit is taken again; otherwise every slider step would add another event.
+    if (end <= 0)
     {
-        if (isController (*it, controller) && it->tick == 0)
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
         {
-            it->value = value;
-            return;
+            if (isController (*it, controller) && (size_t) it->channel == slot && it->tick == 0)
+            {
+                it->value = value;
+                return;
+            }
         }
     }
 
@@ -437,6 +450,9 @@ int Style::thinControllers (int minGap)
     const int end = setupEndTick();
     constexpr int bendKey = 200;
     constexpr int noKey = -1;
+
+    // Keys are controller numbers as stored (a whole data byte, 0..255) and the bend key.
+    constexpr size_t keyCount = 256;
     int removed = 0;
 
     auto keyOf = [] (const StyleEvent& e)
@@ -460,7 +476,7 @@ int Style::thinControllers (int minGap)
         // Position of the next event with the same key, built in one backward pass.
         std::vector<size_t> next (n, none);
         {
-            std::array<size_t, bendKey + 1> following;
+            std::array<size_t, keyCount> following;
             following.fill (none);
 
             for (size_t i = n; i-- > 0;)
@@ -475,8 +491,8 @@ int Style::thinControllers (int minGap)
             }
         }
 
-        std::array<int64_t, bendKey + 1> lastKept;
-        std::array<bool, bendKey + 1> hasLastKept {};
+        std::array<int64_t, keyCount> lastKept {};
+        std::array<bool, keyCount> hasLastKept {};
         std::vector<bool> remove (n, false);
         int removedHere = 0;
 

@@ -103,8 +103,8 @@ public:
     void reorderSectionsOfKind (int kind, const std::vector<int>& order);
 };
 
-/** numerator * ppqn * 4 / denominator, integer arithmetic, no lower bound
-    (0 when the denominator is 0). */
+/** numerator * ppqn * 4 / denominator, integer arithmetic, no lower bound; computed without
+    overflow and clamped to the int32 range, 0 when the denominator is 0. */
 int ticksPerMeasure (const Style& style);
 
 /** Stable sort of an event list by tick only. */
