@@ -8,6 +8,15 @@
 namespace orvek
 {
 
+/** transposeNote's answer for a note the guitar rule does not play. */
+constexpr uint8_t doNotPlayNote = 255;
+
+/** [chord type 0..15][source interval 0..11] → target interval 0..11. */
+using ScaleTable = std::array<std::array<uint8_t, 12>, 16>;
+
+/** Y-Melody, Y-Chord, Y-Melodic Minor, Y-Harmonic Minor, Y-Natural Minor (NTT 4..8). */
+extern const std::array<ScaleTable, 5> scaleTables;
+
 /** The chord handed to the transposition engine. */
 struct ChordState
 {
@@ -24,7 +33,8 @@ void setChordState (ChordState& state, int root, int chordType) noexcept;
 int rootShift (const ChordState& chord, const PartConfig& rules) noexcept;
 
 /** The output note for a source note under the chord and the channel's rules:
-    0..127, or 255 = do not play (only the guitar rule gives 255). */
+    0..127, or doNotPlayNote (only the guitar rule gives it). Under Root Fixed and Root Trans
+    a table value of 9 or above, which a file may carry, leaves the note as it is. */
 uint8_t transposeNote (const ChordState& chord, const PartConfig& rules, uint8_t note) noexcept;
 
 /** The Y-table branch of transposeNote. */
