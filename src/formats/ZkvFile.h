@@ -1,0 +1,76 @@
+#pragma once
+
+#include "model/Style.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace orvek
+{
+
+/** One event as the device stores it: 6 bytes, tick relative to the section start. */
+struct DeviceEvent
+{
+    uint16_t tick = 0;
+    uint8_t channel = 0;                      // 0..15
+    uint8_t type = StyleEventType::noteOn;    // as StyleEventType
+    uint8_t data1 = 0;                        // note, controller, program; bend bits 13..7
+    uint8_t data2 = 0;                        // velocity, controller value; bend bits 6..0
+};
+
+/** One value of the set-up region that the writer repeats at the first tick of every section. */
+struct InitSetupEntry
+{
+    int key = 0;                              // from channel and controller number, or channel alone for a program
+    uint8_t type = StyleEventType::controller; // controller or programChange
+    uint8_t channel = 0;                      // 0..15
+    uint8_t data1 = 0;                        // controller number or program
+    uint8_t data2 = 0;                        // controller value 0..127; 0 for a program
+};
+
+/** A controller of one of these numbers at a section's first tick replaces the set-up value
+    of the same controller; any other controller there is written beside it. */
+constexpr std::array<uint8_t, 30> setupOverrideControllers { 0, 5, 6, 7, 10, 11, 32, 38, 64, 65, 71, 72, 73, 74, 75,
+                                                             76, 77, 78, 79, 84, 85, 91, 93, 94, 98, 99, 100, 101,
+                                                             126, 127 };
+
+/** The place of an event among the set-up events of tick 0 (bank, program, mixer first);
+    99 for every event at another tick and for notes and pitch bends. */
+int setupEventRank (const DeviceEvent& e) noexcept;
+
+/** The device's event order: tick, channel, set-up rank, note-offs before note-ons, then the
+    other types; controllers of equal rank in RPN/NRPN order, other events by data1. Used with
+    a stable sort, so controllers that still compare equal keep their list order. */
+bool deviceEventLess (const DeviceEvent& a, const DeviceEvent& b) noexcept;
+
+/** The last value of every controller and the last program of every channel in the set-up
+    region (events at or before initTick), in order of first appearance; empty when the set-up
+    is switched off. */
+std::vector<InitSetupEntry> collectInitSetup (const Style& style);
+
+/** One section as a self-contained device loop of ticksPerMeasure * measures ticks (at most
+    65536, which writeZkvStyle checks): its own events relative to its start, open notes closed
+    at the last tick of the loop, stray note-offs dropped, the set-up values at tick 0, sorted
+    with deviceEventLess. */
+std::vector<DeviceEvent> encodeSectionEvents (const Style& style, const Section& section, int ticksPerMeasure,
+                                              int measures, const std::vector<InitSetupEntry>& setup);
+
+/** The whole ZKV file of a style, into result. Refuses, with error set and result left as it
+    was, a style whose ticks per measure is below 1 or one of whose section loops does not fit
+    the device's 16-bit section ticks. */
+bool writeZkvStyle (const Style& style, juce::MemoryBlock& result, juce::String& error);
+
+/** Writes the ZKV file of a style; the old file stays as it was when anything fails. */
+bool saveZkvFile (const Style& style, const juce::File& file, juce::String& error);
+
+/** Reads a ZKV file. On success the style is replaced as a whole by the one read; on failure it
+    is left as it was and error holds the reason. Nothing in the bytes can make it read outside
+    them. */
+bool readZkvStyle (const juce::MemoryBlock& bytes, const juce::String& fileName, Style& style, juce::String& error);
+
+bool loadZkvFile (const juce::File& file, Style& style, juce::String& error);
+
+} // namespace orvek
