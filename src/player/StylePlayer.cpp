@@ -402,8 +402,7 @@ void StylePlayer::prepareSection (const Style& style, int sectionIndex, Prepared
         setup.appendTo (out.initialEvents, c);
     }
 
-    std::stable_sort (out.events.begin(), out.events.end(),
-                      [] (const StyleEvent& a, const StyleEvent& b) { return a.tick < b.tick; });
+    sortEventList (out.events);   // stable: one tick keeps channel order, then list order
 }
 
 void StylePlayer::loadSection (const PreparedSection& section)

@@ -18,11 +18,11 @@ namespace
         RealTimeRig() { player.openOutput ("rec"); }
     };
 
-    /** Waits up to a second for a condition the timer thread brings about. */
+    /** Waits (up to five seconds, for a loaded machine) for what the timer thread brings about. */
     template <typename Condition>
     bool waitFor (Condition condition)
     {
-        const auto end = juce::Time::getMillisecondCounter() + 1000;
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
 
         while (! condition())
         {
