@@ -52,6 +52,15 @@ namespace
         return table;
     }
 
+    /** The events of a tick-ordered list with from <= tick < to, found by binary search. */
+    std::pair<EventList::const_iterator, EventList::const_iterator> eventsInTicks (const EventList& list,
+                                                                                 int64_t from, int64_t to)
+    {
+        auto tickBelow = [] (const StyleEvent& e, int64_t tick) { return (int64_t) e.tick < tick; };
+        const auto first = std::lower_bound (list.begin(), list.end(), from, tickBelow);
+        return { first, std::lower_bound (first, list.end(), std::max (from, to), tickBelow) };
+    }
+
     size_t channelSlot (int channel)
     {
         return (size_t) (juce::jlimit (1, 16, channel) - 1);
@@ -371,10 +380,10 @@ void Style::deriveMixerFromControllers()
         for (size_t c = 0; c < 16; ++c)
         {
             auto values = globalValues[c];
+            const auto [first, last] = eventsInTicks (channelEvents[c], section.startTick, (int64_t) section.startTick + 5);
 
-            for (const auto& e : channelEvents[c])
-                if (e.tick >= section.startTick && (int64_t) e.tick <= (int64_t) section.startTick + 4)
-                    values.take (e);
+            for (auto e = first; e != last; ++e)
+                values.take (*e);
 
             values.writeTo (it->second[c]);
         }
@@ -424,10 +433,11 @@ DeviceSizeReport Style::deviceSizeReport() const
         int count = 0;
 
         for (const auto& list : channelEvents)
-            for (const auto& e : list)
-                if (e.tick >= section.startTick && e.tick < section.endTick
-                     && (int64_t) e.tick - section.startTick < len)
-                    ++count;
+        {
+            const auto [first, last] = eventsInTicks (list, section.startTick,
+                                                      std::min ((int64_t) section.endTick, section.startTick + len));
+            count += (int) std::distance (first, last);
+        }
 
         report.totalEvents += count;
 
@@ -462,10 +472,16 @@ int Style::thinControllers (int minGap)
         return noKey;
     };
 
-    auto isSectionStart = [this] (int tick)
+    std::vector<int32_t> sectionStarts;
+
+    for (const auto& section : sections)
+        sectionStarts.push_back (section.startTick);
+
+    std::sort (sectionStarts.begin(), sectionStarts.end());
+
+    auto isSectionStart = [&sectionStarts] (int tick)
     {
-        return std::any_of (sections.begin(), sections.end(),
-                            [tick] (const Section& s) { return s.startTick == tick; });
+        return std::binary_search (sectionStarts.begin(), sectionStarts.end(), tick);
     };
 
     for (auto& list : channelEvents)
