@@ -45,6 +45,7 @@ public:
     }
 
     bool started() const noexcept { return pid > 0; }
+    pid_t processId() const noexcept { return pid; }
 
     /** The raw wait status once the process has ended within the time allowed. */
     std::optional<int> waitForExit (std::chrono::milliseconds timeout)
@@ -106,9 +107,33 @@ public:
         return title;
     }
 
-    std::optional<Window> findWindow (Window root, const juce::String& title) const
+    /** The process that owns a window, as it says in _NET_WM_PID; -1 when it says nothing. */
+    long processOf (Window w) const
     {
-        if (titleOf (root) == title)
+        const auto pidAtom = XInternAtom (display, "_NET_WM_PID", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long pid = -1;
+
+        if (XGetWindowProperty (display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                &count, &after, &data) == Success && data != nullptr)
+        {
+            if (count == 1 && format == 32)
+                pid = (long) *reinterpret_cast<unsigned long*> (data);
+
+            XFree (data);
+        }
+
+        return pid;
+    }
+
+    /** Several programs may share the display (tests run side by side), so the window must
+        carry both the title and the process id. */
+    std::optional<Window> findWindow (Window root, const juce::String& title, long pid) const
+    {
+        if (titleOf (root) == title && processOf (root) == pid)
             return root;
 
         Window rootReturn = 0, parent = 0;
@@ -121,7 +146,7 @@ public:
         std::optional<Window> found;
 
         for (unsigned int i = 0; i < count && ! found.has_value(); ++i)
-            found = findWindow (children[i], title);
+            found = findWindow (children[i], title, pid);
 
         if (children != nullptr)
             XFree (children);
@@ -129,13 +154,13 @@ public:
         return found;
     }
 
-    std::optional<Window> waitForWindow (const juce::String& title, std::chrono::milliseconds timeout) const
+    std::optional<Window> waitForWindow (const juce::String& title, long pid, std::chrono::milliseconds timeout) const
     {
         const auto deadline = Clock::now() + timeout;
 
         while (Clock::now() < deadline)
         {
-            if (auto w = findWindow (DefaultRootWindow (display), title))
+            if (auto w = findWindow (DefaultRootWindow (display), title, pid))
             {
                 XWindowAttributes attributes {};
 
@@ -187,7 +212,7 @@ TEST_P (ProgramQuit, opensItsWindowAndEndsWithExitCodeZero)
     ProgramProcess program;
     ASSERT_TRUE (program.started());
 
-    const auto window = display.waitForWindow (windowTitle, std::chrono::seconds (30));
+    const auto window = display.waitForWindow (windowTitle, (long) program.processId(), std::chrono::seconds (30));
     ASSERT_TRUE (window.has_value()) << "no window titled \"" << windowTitle << "\" appeared";
 
     XWindowAttributes attributes {};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <unistd.h>
+
 namespace orvek::test
 {
 
@@ -22,13 +24,16 @@ inline juce::File fixtureFile (const juce::String& name)
     return fixturesFolder().getChildFile (name);
 }
 
-/** A fresh temporary folder, deleted with the object. */
+/** A fresh temporary folder, deleted with the object. Test processes run side by side, so
+    the name carries the process id and a random part: two processes never share a folder. */
 class TemporaryFolder
 {
 public:
     TemporaryFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("orvek-test", "", false))
+                      .getNonexistentChildFile ("orvek-test-" + juce::String ((juce::int64) ::getpid()) + "-"
+                                                    + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()),
+                                                "", false))
     {
         folder.createDirectory();
     }
