@@ -392,6 +392,14 @@ bool writeZkvStyle (const Style& style, juce::MemoryBlock& result, juce::String&
         return false;
     }
 
+    // The table's count is 16 bits; more sections would leave a file the device misreads.
+    if (style.sections.size() > 0xFFFF)
+    {
+        error = juce::String::fromUTF8 ("Bölüm sayısı cihaz sınırını aşıyor (en çok 65535): ")
+                  + juce::String ((juce::int64) style.sections.size());
+        return false;
+    }
+
     juce::StringArray tooLong;
 
     for (const auto& section : style.sections)

@@ -564,6 +564,8 @@ TEST (ZkvWriter, refusesWhatTheDeviceCannotHold)
         { "numerator 0", 480, 0, 4, { 1 }, "Başlık değerleri geçersiz" },
         { "below one tick per measure", 1, 1, 8, { 1 }, "Başlık değerleri geçersiz" },
         { "negative", 480, -4, 4, { 1 }, "Başlık değerleri geçersiz" },
+        { "more sections than the table counts", 480, 4, 4, std::vector<int> (65536, 1),
+          "Bölüm sayısı cihaz sınırını aşıyor (en çok 65535): 65536" },
     };
 
     for (const auto& c : cases)
