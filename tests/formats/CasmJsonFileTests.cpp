@@ -70,24 +70,13 @@ namespace
 
         return count;
     }
-
-    bool writeText (const juce::File& file, const char* text)
-    {
-        const auto size = std::strlen (text);
-        return size == 0 ? file.create().wasOk() : file.replaceWithData (text, size);
-    }
-
-    juce::String u8 (const char* text)
-    {
-        return juce::String::fromUTF8 (text);
-    }
 }
 
 //==============================================================================
 TEST (CasmJsonWriter, MembersInOrderAndValuesAsStored)
 {
     auto style = threeSections();
-    style.name = u8 ("Şarkı 1");
+    style.name = test::utf8 ("Şarkı 1");
     style.hasCasmExtension = false;
     style.globalChannels[2].ntr = TranspositionRule::guitar;
     style.globalChannels[2].ntt = TranspositionTable::gtrArpeggio;
@@ -149,7 +138,7 @@ TEST (CasmJsonWriter, SaveWritesAStyleWithoutSectionsAndReportsFailures)
 
     const auto target = folder.file ("missing").getChildFile ("a.casm.json");
     EXPECT_FALSE (saveCasmJsonFile (empty, target, error));
-    EXPECT_EQ (error, u8 ("Dosya yazılamadı: ") + target.getFullPathName());
+    EXPECT_EQ (error, test::utf8 ("Dosya yazılamadı: ") + target.getFullPathName());
 }
 
 //==============================================================================
@@ -413,7 +402,7 @@ TEST (CasmJsonReader, FailuresLeaveTheStyleAsItWas)
 
         if (c.fileExists)
         {
-            ASSERT_TRUE (writeText (file, c.content.c_str()));
+            ASSERT_TRUE (test::writeBytes (file, c.content.c_str()));
         }
 
         auto style = threeSections();
@@ -423,7 +412,7 @@ TEST (CasmJsonReader, FailuresLeaveTheStyleAsItWas)
 
         juce::String error;
         EXPECT_FALSE (loadCasmJsonFile (file, style, error));
-        EXPECT_EQ (error, u8 (c.error));
+        EXPECT_EQ (error, test::utf8 (c.error));
         EXPECT_EQ (style.name, before.name);
         EXPECT_TRUE (style.globalChannels == before.globalChannels);
         EXPECT_TRUE (style.sectionChannels == before.sectionChannels);
@@ -453,7 +442,7 @@ TEST (CasmJsonReader, AcceptsWhatTheParserReadsSafely)
 TEST (CasmJsonRoundTrip, StyleToCasmJsonToStyle)
 {
     auto style = threeSections();
-    style.name = u8 ("Çiftetelli \"özel\"");
+    style.name = test::utf8 ("Çiftetelli \"özel\"");
     style.hasCasmExtension = true;
 
     auto vary = [] (ChannelSettings& s, int seed)

@@ -79,18 +79,6 @@ namespace
     {
         return lines.joinIntoString ("\r\n") + "\r\n";
     }
-
-    /** The bytes exactly as given (an empty text makes an empty file). */
-    bool writeBytes (const juce::File& file, const char* bytes)
-    {
-        const auto size = std::strlen (bytes);
-        return size == 0 ? file.create().wasOk() : file.replaceWithData (bytes, size);
-    }
-
-    juce::String u8 (const char* text)
-    {
-        return juce::String::fromUTF8 (text);
-    }
 }
 
 //==============================================================================
@@ -189,12 +177,12 @@ TEST (CfgWriter, SaveFailuresWriteNothing)
 
     auto empty = styleWith ({});
     EXPECT_FALSE (saveCfgFile (empty, folder.file ("a.cfg"), error));
-    EXPECT_EQ (error, u8 ("Önce bir ritim yükleyin (bölüm yok)"));
+    EXPECT_EQ (error, test::utf8 ("Önce bir ritim yükleyin (bölüm yok)"));
     EXPECT_FALSE (folder.file ("a.cfg").exists());
 
     const auto target = folder.file ("missing").getChildFile ("b.cfg");
     EXPECT_FALSE (saveCfgFile (styleWith ({ { SectionKind::Main, 1 } }), target, error));
-    EXPECT_EQ (error, u8 ("Dosya yazılamadı: ") + target.getFullPathName());
+    EXPECT_EQ (error, test::utf8 ("Dosya yazılamadı: ") + target.getFullPathName());
     EXPECT_FALSE (target.exists());
 }
 
@@ -292,7 +280,7 @@ TEST (CfgReader, ReadRules)
         juce::String summary, error;
 
         ASSERT_TRUE (loadCfgText (lines.joinIntoString ("\n"), "x.cfg", style, summary, error)) << error;
-        EXPECT_EQ (summary, u8 (c.summary));
+        EXPECT_EQ (summary, test::utf8 (c.summary));
 
         if (c.check != nullptr)
             c.check (style);
@@ -314,7 +302,7 @@ TEST (CfgReader, Cfg2AndCfg1ApplyEveryChannelLineToAllSections)
 
         juce::String summary, error;
         ASSERT_TRUE (loadCfgText (lines.joinIntoString ("\r\n"), "x.cfg", style, summary, error)) << error;
-        EXPECT_EQ (summary, u8 ("8 kanal (tüm bölümlere, ") + header + u8 ("); eşleşmeyen bölüm: Nope:0"));
+        EXPECT_EQ (summary, test::utf8 ("8 kanal (tüm bölümlere, ") + header + test::utf8 ("); eşleşmeyen bölüm: Nope:0"));
 
         for (const auto& section : style.sections)
         {
@@ -356,12 +344,12 @@ TEST (CfgReader, ReadsAnyLineEndingAndAByteOrderMark)
         SCOPED_TRACE (c.name);
         const juce::StringArray lines { "CFG3", "[Main:1]", "Phr1,7,8,9,10", "INTRO,3" };
         const auto file = folder.file ("endings.cfg");
-        ASSERT_TRUE (writeBytes (file, (std::string (c.prefix) + lines.joinIntoString (c.newline).toStdString()).c_str()));
+        ASSERT_TRUE (test::writeBytes (file, (std::string (c.prefix) + lines.joinIntoString (c.newline).toStdString()).c_str()));
 
         auto style = sixSections();
         juce::String summary, error;
         ASSERT_TRUE (loadCfgFile (file, style, summary, error)) << error;
-        EXPECT_EQ (summary, u8 ("1 bölüm, 1 kanal satırı"));
+        EXPECT_EQ (summary, test::utf8 ("1 bölüm, 1 kanal satırı"));
         EXPECT_EQ (mixerOf (style.channelSettings (true, "Main2", 15)), (std::array<int, 4> { 7, 8, 9, 10 }));
         EXPECT_EQ (style.introKey, 3);
     }
@@ -401,7 +389,7 @@ TEST (CfgReader, FailuresLeaveTheStyleAsItWas)
 
         if (c.content != nullptr)
         {
-            ASSERT_TRUE (writeBytes (file, c.content));
+            ASSERT_TRUE (test::writeBytes (file, c.content));
         }
 
         auto style = c.withSections ? sixSections() : styleWith ({});
@@ -414,7 +402,7 @@ TEST (CfgReader, FailuresLeaveTheStyleAsItWas)
 
         juce::String summary, error;
         EXPECT_FALSE (loadCfgFile (file, style, summary, error));
-        EXPECT_EQ (error, u8 (c.error) + (c.namesFile ? "bad.cfg" : ""));
+        EXPECT_EQ (error, test::utf8 (c.error) + (c.namesFile ? "bad.cfg" : ""));
         expectSameStyle (before, style);
     }
 }
@@ -449,7 +437,7 @@ TEST (CfgRoundTrip, StyleToCfgToStyle)
     using K = SectionKind;
     auto style = styleWith ({ { K::Intro, 1 }, { K::Main, 1 }, { K::Main, 2 }, { K::Fill, 1 },
                               { K::Fill, 2 }, { K::Break, 1 }, { K::Ending, 1 } });
-    style.cfgPanelLines = juce::StringArray { "P3,1", "P1,2", u8 ("P2,Işık"), "P4,0" };
+    style.cfgPanelLines = juce::StringArray { "P3,1", "P1,2", test::utf8 ("P2,Işık"), "P4,0" };
     style.introKey = 2;
     style.endingKey = 3;
 
@@ -480,7 +468,7 @@ TEST (CfgRoundTrip, StyleToCfgToStyle)
 
     juce::String summary;
     ASSERT_TRUE (loadCfgFile (file, loaded, summary, error)) << error;
-    EXPECT_EQ (summary, u8 ("7 bölüm, 56 kanal satırı"));
+    EXPECT_EQ (summary, test::utf8 ("7 bölüm, 56 kanal satırı"));
     EXPECT_EQ (loaded.cfgPanelLines, style.cfgPanelLines);
     EXPECT_EQ (loaded.introKey, 2);
     EXPECT_EQ (loaded.endingKey, 3);

@@ -12,7 +12,7 @@ namespace
 using test::Bytes;
 using test::SmfBuilder;
 
-juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+using test::utf8;
 
 /** The outcome of one import into a fresh style. */
 struct Imported

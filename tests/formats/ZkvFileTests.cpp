@@ -19,10 +19,7 @@ namespace
 
     constexpr int bar = 1920;   // 4/4 at 480 ticks per quarter
 
-    juce::String utf8 (const char* text)
-    {
-        return juce::String::fromUTF8 (text);
-    }
+    using test::utf8;
 
     /** "tick chN kind": on/off note/velocity, ccN=value, progN/data2, bend value. */
     std::string describe (const DeviceEvent& e)

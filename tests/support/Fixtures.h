@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <cstring>
 #include <unistd.h>
 
 namespace orvek::test
@@ -22,6 +23,19 @@ inline bool fixturesAvailable()
 inline juce::File fixtureFile (const juce::String& name)
 {
     return fixturesFolder().getChildFile (name);
+}
+
+/** A text written in the source as UTF-8 (the program's Turkish messages). */
+inline juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+/** Writes the bytes exactly as given; an empty text makes an empty file. */
+inline bool writeBytes (const juce::File& file, const char* bytes)
+{
+    const auto size = std::strlen (bytes);
+    return size == 0 ? file.create().wasOk() : file.replaceWithData (bytes, size);
 }
 
 /** A fresh temporary folder, deleted with the object. Test processes run side by side, so
