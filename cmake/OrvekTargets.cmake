@@ -59,11 +59,19 @@ function(orvek_layer_objects out)
     set(${out} ${objects} PARENT_SCOPE)
 endfunction()
 
-# orvek_add_test_binary(<name> <dir> LINK <object libraries...> [LABELS labels...])
-# A GoogleTest binary from every source under tests/<dir>.
+# orvek_add_test_binary(<name> <dir> LINK <object libraries...> [LABELS labels...]
+#                       [ONLY regex] [EXCEPT regex])
+# A GoogleTest binary from the sources under tests/<dir> (those matching ONLY, without those
+# matching EXCEPT).
 function(orvek_add_test_binary name dir)
-    cmake_parse_arguments(ARG "" "" "LINK;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "ONLY;EXCEPT" "LINK;LABELS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+    if(ARG_ONLY)
+        list(FILTER sources INCLUDE REGEX "${ARG_ONLY}")
+    endif()
+    if(ARG_EXCEPT)
+        list(FILTER sources EXCLUDE REGEX "${ARG_EXCEPT}")
+    endif()
     orvek_filter_sources(sources)
     if(NOT sources)
         return()
