@@ -16,8 +16,6 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    const Style& getStyle() const noexcept { return style; }
-
 private:
     Style style;
 
