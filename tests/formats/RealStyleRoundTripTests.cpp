@@ -4,26 +4,13 @@
 #include "formats/CasmJsonFile.h"
 #include "formats/CfgFile.h"
 #include "formats/MidiExport.h"
-#include "formats/MidiImport.h"
 #include "formats/ZkvFile.h"
-#include "support/Fixtures.h"
+#include "support/RealStyles.h"
 
 namespace orvek
 {
 namespace
 {
-
-const char* const realStyles[] = {
-    "16BeatBallad2.S014.prs", "8Beat.T160.STY", "BluesRock.S524.sst", "CountryShuffle.S477.bcs", "Salsa_P9kFlash.sty"
-};
-
-Style importFixture (const juce::String& name)
-{
-    Style style;
-    juce::String message;
-    EXPECT_TRUE (loadMidiStyleFile (test::fixtureFile (name), style, message, 2)) << message;
-    return style;
-}
 
 std::string describe (const Section& s)
 {
@@ -74,7 +61,7 @@ protected:
     void SetUp() override
     {
         ORVEK_REQUIRE_FIXTURES();
-        original = importFixture (GetParam());
+        original = test::importRealStyle (GetParam());
         ASSERT_FALSE (original.sections.empty());
     }
 
@@ -221,7 +208,7 @@ TEST_P (RealStyleRoundTrip, casmJsonFileRestoresEveryChannelTable)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (RealStyles, RealStyleRoundTrip, ::testing::ValuesIn (realStyles),
+INSTANTIATE_TEST_SUITE_P (RealStyles, RealStyleRoundTrip, ::testing::ValuesIn (test::realStyleFiles),
                           [] (const auto& paramInfo)
                           {
                               auto name = std::string (paramInfo.param);

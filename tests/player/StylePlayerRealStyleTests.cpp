@@ -1,6 +1,5 @@
 #include "RecordingMidi.h"
-#include "formats/MidiImport.h"
-#include "support/Fixtures.h"
+#include "support/RealStyles.h"
 
 namespace orvek
 {
@@ -8,18 +7,6 @@ namespace
 {
 
 using namespace test;
-
-const char* const realStyles[] = {
-    "16BeatBallad2.S014.prs", "8Beat.T160.STY", "BluesRock.S524.sst", "CountryShuffle.S477.bcs", "Salsa_P9kFlash.sty"
-};
-
-Style importFixture (const char* name)
-{
-    Style style;
-    juce::String message;
-    EXPECT_TRUE (loadMidiStyleFile (fixtureFile (name), style, message, 2)) << message;
-    return style;
-}
 
 double passMs (const Style& style, const Section& section)
 {
@@ -34,10 +21,10 @@ TEST (StylePlayerRealStyles, everySectionPlaysAndStopLeavesNothingSounding)
 {
     ORVEK_REQUIRE_FIXTURES();
 
-    for (const auto* name : realStyles)
+    for (const auto* name : realStyleFiles)
     {
         SCOPED_TRACE (name);
-        const auto style = importFixture (name);
+        const auto style = importRealStyle (name);
         ASSERT_FALSE (style.sections.empty());
 
         PlayerRig rig;
