@@ -15,6 +15,9 @@ bool ArdenoApp::moreThanOneInstanceAllowed()          { return true; }
 
 void ArdenoApp::initialise (const juce::String&)
 {
+    lookAndFeel = std::make_unique<DarkLook>();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+
     const auto title = getApplicationName() + " " + getApplicationVersion();
 
     mainWindow = std::make_unique<Window> (title, theme::background, juce::DocumentWindow::allButtons, true);
@@ -29,6 +32,8 @@ void ArdenoApp::initialise (const juce::String&)
 void ArdenoApp::shutdown()
 {
     mainWindow = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    lookAndFeel = nullptr;
 }
 
 void ArdenoApp::systemRequestedQuit()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DarkLook.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orvek
@@ -36,6 +38,8 @@ public:
     static juce::File firstFileArgument (const juce::StringArray& arguments);
 
 private:
+    // Declared first so that it outlives the window and every component drawn with it.
+    std::unique_ptr<DarkLook> lookAndFeel;
     std::unique_ptr<Window> mainWindow;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 };

@@ -1,0 +1,117 @@
+#include "DarkLook.h"
+
+#include "Theme.h"
+
+namespace orvek
+{
+namespace
+{
+
+// Heights below this are what JUCE's font options allow at the least.
+constexpr float smallestFontHeight = 0.1f;
+
+juce::Font fontOfHeight (float height, int styleFlags)
+{
+    return juce::Font (juce::jlimit (smallestFontHeight, 10000.0f, height), styleFlags);
+}
+
+} // namespace
+
+DarkLook::DarkLook()
+{
+    struct PaletteEntry
+    {
+        int id;
+        juce::Colour colour;
+    };
+
+    const PaletteEntry settings[] = {
+        { juce::ResizableWindow::backgroundColourId,           theme::background },
+        { juce::TextButton::buttonColourId,                    theme::buttonFill },
+        { juce::TextButton::buttonOnColourId,                  theme::accent.withAlpha (0.25f) },
+        { juce::TextButton::textColourOffId,                   theme::text },
+        { juce::TextButton::textColourOnId,                    theme::accent },
+        { juce::ComboBox::backgroundColourId,                  theme::background },
+        { juce::ComboBox::outlineColourId,                     theme::outline },
+        { juce::ComboBox::textColourId,                        theme::text },
+        { juce::ComboBox::arrowColourId,                       theme::textDim },
+        { juce::PopupMenu::backgroundColourId,                 theme::panel },
+        { juce::PopupMenu::textColourId,                       theme::text },
+        { juce::PopupMenu::highlightedBackgroundColourId,      theme::accent.withAlpha (0.2f) },
+        { juce::PopupMenu::highlightedTextColourId,            theme::accent },
+        { juce::Label::textColourId,                           theme::text },
+        { juce::Slider::backgroundColourId,                    theme::background },
+        { juce::Slider::trackColourId,                         theme::accent.withAlpha (0.6f) },
+        { juce::Slider::thumbColourId,                         theme::accent },
+        { juce::Slider::textBoxTextColourId,                   theme::text },
+        { juce::Slider::textBoxBackgroundColourId,             theme::background },
+        { juce::Slider::textBoxOutlineColourId,                theme::outline },
+        { juce::ToggleButton::textColourId,                    theme::text },
+        { juce::ToggleButton::tickColourId,                    theme::accent },
+        { juce::ToggleButton::tickDisabledColourId,            theme::textMuted },
+        { juce::ListBox::backgroundColourId,                   theme::panel },
+        { juce::ListBox::outlineColourId,                      theme::outline },
+        { juce::ScrollBar::thumbColourId,                      theme::outline },
+        { juce::TextEditor::backgroundColourId,                theme::background },
+        { juce::TextEditor::textColourId,                      theme::text },
+        { juce::TextEditor::outlineColourId,                   theme::outline },
+        { juce::TextEditor::focusedOutlineColourId,            theme::accent },
+        { juce::AlertWindow::backgroundColourId,               theme::panel },
+        { juce::AlertWindow::textColourId,                     theme::text },
+        { juce::AlertWindow::outlineColourId,                  theme::outline },
+    };
+
+    for (const auto& setting : settings)
+        setColour (setting.id, setting.colour);
+}
+
+void DarkLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                                     bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    const auto bounds = button.getLocalBounds().toFloat();
+    const juce::Rectangle<float> body (bounds.getX() + 0.5f, bounds.getY() + 0.5f,
+                                       juce::jmax (0.0f, bounds.getWidth() - 1.0f),
+                                       juce::jmax (0.0f, bounds.getHeight() - 1.0f));
+
+    auto fill = backgroundColour;
+
+    if (shouldDrawButtonAsDown)
+        fill = fill.brighter (0.25f);
+    else if (shouldDrawButtonAsHighlighted)
+        fill = fill.brighter (0.12f);
+
+    g.setColour (fill);
+    g.fillRoundedRectangle (body, 4.0f);
+
+    g.setColour (button.getToggleState() ? theme::accent.withAlpha (0.8f) : theme::outline);
+    g.drawRoundedRectangle (body, 4.0f, 1.0f);
+}
+
+juce::Font DarkLook::getTextButtonFont (juce::TextButton&, int buttonHeight)
+{
+    return fontOfHeight ((float) juce::jmin (buttonHeight - 6, 13), juce::Font::bold);
+}
+
+void DarkLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    g.setFont (getTextButtonFont (button, button.getHeight()));
+
+    const auto colourId = button.getToggleState() ? juce::TextButton::textColourOnId
+                                                  : juce::TextButton::textColourOffId;
+    g.setColour (button.findColour (colourId).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+
+    const auto area = button.getLocalBounds().withTrimmedLeft (2).withWidth (juce::jmax (0, button.getWidth() - 4));
+    g.drawFittedText (button.getButtonText(), area, juce::Justification::centred, 1, 0.7f);
+}
+
+juce::Font DarkLook::getComboBoxFont (juce::ComboBox&)
+{
+    return fontOfHeight (13.0f, juce::Font::plain);
+}
+
+juce::Font DarkLook::getLabelFont (juce::Label&)
+{
+    return fontOfHeight (13.0f, juce::Font::plain);
+}
+
+} // namespace orvek
