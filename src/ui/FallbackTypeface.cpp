@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <optional>
+
 namespace orvek
 {
 
@@ -39,6 +41,7 @@ struct FallbackTypeface::Face
     FcCharSet* const charset;
     juce::Typeface::Ptr loaded;
     bool loadFailed = false;
+    std::optional<float> scale;   // a fallback's glyphs are scaled to the main font's capitals
 
     JUCE_DECLARE_NON_COPYABLE (Face)
 };
@@ -91,6 +94,21 @@ bool readFontFile (FcPattern* font, FontFile& result)
 
     result = { juce::String::fromUTF8 ((const char*) file), charset };
     return true;
+}
+
+/** The height of a capital H, as a fraction of the font's height; 0 when it has none. */
+float capitalHeight (juce::Typeface& typeface)
+{
+    juce::Array<int> glyphNumbers;
+    juce::Array<float> offsets;
+    typeface.getGlyphPositions ("H", glyphNumbers, offsets);
+
+    juce::Path outline;
+
+    if (glyphNumbers.isEmpty() || ! typeface.getOutlineForGlyph (glyphNumbers.getFirst(), outline))
+        return 0.0f;
+
+    return outline.getBounds().getHeight();
 }
 
 juce::String styleName (bool bold, bool italic)
@@ -228,11 +246,25 @@ bool FallbackTypeface::loadGlyphIfPossible (juce::juce_wchar character)
 
     juce::Path outline;
     from->getOutlineForGlyph (glyphNumbers.getFirst(), outline);
-    addGlyph (character, outline, offsets[1]);
 
     if (face == mainFace.get())
+    {
+        addGlyph (character, outline, offsets[1]);
         copyKerning (*from, character, offsets[1]);
+        return true;
+    }
 
+    // Fonts differ in how much of their height a letter takes; a symbol from another font
+    // stands as tall beside the main font's letters as it does beside its own.
+    if (! face->scale.has_value())
+    {
+        const auto own = capitalHeight (*from);
+        const auto mainCapital = mainFace != nullptr && mainFace->typeface() != nullptr ? capitalHeight (*mainFace->typeface()) : 0.0f;
+        face->scale = own > 0.0f && mainCapital > 0.0f ? mainCapital / own : 1.0f;
+    }
+
+    outline.applyTransform (juce::AffineTransform::scale (*face->scale));
+    addGlyph (character, outline, offsets[1] * *face->scale);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "MainComponentRig.h"
+#include "support/RealStyles.h"
 #include "support/ScopedDarkLook.h"
 #include "ui/Theme.h"
 
@@ -254,6 +255,34 @@ TEST (MainComponent, paintsTheTopBandItsLineAndPlainSlotsWherePanelsGo)
         SCOPED_TRACE (c.name);
         EXPECT_EQ (image.getPixelAt (c.at.x, c.at.y).toDisplayString (true), c.colour.toDisplayString (true));
     }
+}
+
+TEST (MainComponent, screenshotWithARealStylePlaying)
+{
+    ORVEK_REQUIRE_FIXTURES();
+    test::ComponentRig rig;
+    test::ScopedDarkLook look;
+    juce::String message;
+    ASSERT_TRUE (rig->openMidiStyle (test::fixtureFile ("BluesRock.S524.sst"), message)) << message;
+
+    // Playing Main1 (after three Intros), so that the pause symbol and the position show.
+    ASSERT_EQ (rig->style().sections[3].name, "Main1");
+    rig->selectSection (3);
+    rig.pressSpace();
+    rig.playTo (2600);
+    ASSERT_EQ (rig->positionLabel().getText(), "2.2");
+
+    const auto image = rig.component->createComponentSnapshot (rig.component->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (image.getWidth(), 1440);
+    EXPECT_EQ (image.getHeight(), 900);
+
+    const auto folder = juce::File (ORVEK_BINARY_DIR).getChildFile ("screenshots");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("main-component-1440x900-real-style.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 }
 
 //==============================================================================
