@@ -109,6 +109,7 @@ TEST (MainComponentSettings, lastDirectoryIsTheChosenFilesFolder)
     ComponentRig rig;
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     const auto styles = rig.home.get().getChildFile ("styles");
+    const auto gone = rig.home.get().getChildFile ("gone");
     ASSERT_TRUE (styles.createDirectory());
 
     struct Case { const char* name; juce::File chosen; juce::String stored; juce::File folder; };
@@ -116,8 +117,6 @@ TEST (MainComponentSettings, lastDirectoryIsTheChosenFilesFolder)
     const Case cases[] = {
         { "file in a folder",       styles.getChildFile ("pop.mid"),  styles.getFullPathName(), styles },
         { "file in the root",       juce::File ("/a.mid"),            "/",                      juce::File ("/") },
-        { "folder since deleted",   rig.home.get().getChildFile ("gone/x.zkv"),
-          rig.home.get().getChildFile ("gone").getFullPathName(), documents },
     };
 
     for (const auto& c : cases)
@@ -127,6 +126,14 @@ TEST (MainComponentSettings, lastDirectoryIsTheChosenFilesFolder)
         EXPECT_EQ (rig->settings().getValue ("lastDir"), c.stored);
         EXPECT_EQ (rig->lastDirectory(), c.folder);
     }
+
+    // A folder deleted since: the documents folder, while the stale value stays stored.
+    ASSERT_TRUE (gone.createDirectory());
+    rig->setLastDirectory (gone.getChildFile ("x.zkv"));
+    EXPECT_EQ (rig->lastDirectory(), gone);
+    ASSERT_TRUE (gone.deleteRecursively());
+    EXPECT_EQ (rig->lastDirectory(), documents);
+    EXPECT_EQ (rig->settings().getValue ("lastDir"), gone.getFullPathName());
 
     // A value edited by hand that is no absolute path opens the documents folder.
     for (const auto* value : { "styles", "relative/folder", "" })

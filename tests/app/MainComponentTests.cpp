@@ -175,6 +175,7 @@ TEST (MainComponent, widgetsAsTheConstructorSetsThem)
         EXPECT_EQ (c.label.findColour (juce::Label::textColourId), c.colour);
         EXPECT_EQ (c.label.getJustificationType(), c.justification);
         EXPECT_TRUE (c.label.isVisible());
+        EXPECT_EQ (c.label.getTooltip(), juce::String());
     }
 
     struct BoxCase { const char* name; juce::ComboBox& box; juce::StringArray items; };
@@ -199,6 +200,7 @@ TEST (MainComponent, widgetsAsTheConstructorSetsThem)
         }
 
         EXPECT_EQ (c.box.getSelectedId(), 1);
+        EXPECT_EQ (c.box.getTooltip(), juce::String());
     }
 
     // The selectors start at C and Major without telling the player: no chord-root message.

@@ -97,6 +97,30 @@ TEST (DarkLook, fontsOfButtonsComboBoxesAndLabels)
     }
 }
 
+TEST (DarkLook, aLabelIsDrawnPlainAt13WhateverFontItCarries)
+{
+    test::ScopedDarkLook look;
+
+    const auto drawn = [] (const juce::Font& font)
+    {
+        juce::Label label ({}, juce::String::fromUTF8 ("Döngü ölçüsü"));
+        label.setFont (font);
+        label.setBounds (0, 0, 160, 24);
+        return label.createComponentSnapshot (label.getLocalBounds(), true, 1.0f);
+    };
+
+    const auto plain13 = drawn (juce::Font (13.0f, juce::Font::plain));
+    const auto bold20 = drawn (juce::Font (20.0f, juce::Font::bold));
+    const auto italic9 = drawn (juce::Font (9.0f, juce::Font::italic));
+
+    for (int y = 0; y < plain13.getHeight(); ++y)
+        for (int x = 0; x < plain13.getWidth(); ++x)
+        {
+            ASSERT_EQ (bold20.getPixelAt (x, y), plain13.getPixelAt (x, y)) << x << ", " << y;
+            ASSERT_EQ (italic9.getPixelAt (x, y), plain13.getPixelAt (x, y)) << x << ", " << y;
+        }
+}
+
 TEST (ChannelColours, lookupWrapsIntoTheTable)
 {
     struct Case { int index; juce::uint32 argb; };
