@@ -24,7 +24,8 @@ struct DeviceEvent
 /** One value of the set-up region that the writer repeats at the first tick of every section. */
 struct InitSetupEntry
 {
-    int key = 0;                              // from channel and controller number, or channel alone for a program
+    int key = 0;                              // from channel and controller number, or channel alone for a program;
+                                              // -1 in an RPN/NRPN setting
     uint8_t type = StyleEventType::controller; // controller or programChange
     uint8_t channel = 0;                      // 0..15
     uint8_t data1 = 0;                        // controller number or program
@@ -37,7 +38,9 @@ struct InitSetupEntry
 };
 
 /** A controller of one of these numbers at a section's first tick replaces the set-up value
-    of the same controller; any other controller there is written beside it. */
+    of the same controller; any other controller there is written beside it. For parameter
+    selects and data entries (6, 38, 98 to 101) the set-up value is a whole RPN/NRPN setting,
+    which the section's own setting of the same parameter replaces. */
 constexpr std::array<uint8_t, 30> setupOverrideControllers { 0, 5, 6, 7, 10, 11, 32, 38, 64, 65, 71, 72, 73, 74, 75,
                                                              76, 77, 78, 79, 84, 85, 91, 93, 94, 98, 99, 100, 101,
                                                              126, 127 };
@@ -62,8 +65,8 @@ std::vector<InitSetupEntry> collectInitSetup (const Style& style);
 /** One section as a self-contained device loop of ticksPerMeasure * measures ticks (at most
     65535, which writeZkvStyle checks): its own events relative to its start, open notes closed
     at the last tick of the loop, stray note-offs dropped, the set-up values at tick 0, sorted
-    with deviceEventLess; at one tick parameter selects come before their data entries unless
-    the tick selects more than one parameter. */
+    with deviceEventLess; at one tick parameter selects come before their data entries, as
+    ParameterOrderCheck tells. */
 std::vector<DeviceEvent> encodeSectionEvents (const Style& style, const Section& section, int ticksPerMeasure,
                                               int measures, const std::vector<InitSetupEntry>& setup);
 
