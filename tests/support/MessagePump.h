@@ -1,9 +1,8 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include "support/Waiting.h"
 
-#include <chrono>
-#include <thread>
+#include <juce_events/juce_events.h>
 
 namespace juce
 {
@@ -19,19 +18,11 @@ namespace orvek::test
 template <typename Condition>
 bool pumpUntil (std::chrono::milliseconds timeout, Condition&& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-
-    for (;;)
+    return pollUntil (timeout, condition, []
     {
-        if (condition())
-            return true;
-
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-
         if (! juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
+            std::this_thread::sleep_for (1ms);
+    });
 }
 
 /** Runs the message loop for a while, for checks that something does not happen. */
