@@ -4,13 +4,13 @@
 #include "ChordType.h"
 #include "MidiPlatform.h"
 #include "PreparedSection.h"
+#include "SoundingNotes.h"
 #include "model/Style.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
-#include <map>
 
 namespace orvek
 {
@@ -84,10 +84,14 @@ public:
 
 private:
     //==============================================================================
-    void loadSection (const PreparedSection& section);
+    void loadSection (PreparedSection& section);
     void sendInitialEvents();
     int64_t targetTick (double nowMs) const noexcept;
-    void replaceActive (const PreparedSection& fresh);
+    void resynchroniseIfBehind (double nowMs, int64_t& target) noexcept;
+    int nextBarLine() const noexcept;
+    void dispatchThrough (int64_t tick, juce::uint32 stampMs);
+    void replaceActive (PreparedSection& fresh);
+    void endNotesWithoutNoteOffAhead();
 
     void dispatchEvent (const StyleEvent& event, juce::uint32 stampMs);
     void sendChannelEvent (const StyleEvent& event);
@@ -132,7 +136,7 @@ private:
 
     double passStartMs = 0.0;
     double ticksPerMs = 0.0;
-    int position = 0;
+    int position = 0;            // next tick of the active section whose events have not been sent
     size_t nextEvent = 0;
     double tempoBpm = 120.0;
     double ppqn = 480.0;
@@ -143,7 +147,7 @@ private:
     bool chordIsMajor = true;
     int keyOffset = 0;
 
-    std::map<int, SoundingNote> soundingNotes;   // key: channel index * 256 + source note
+    SoundingNotes soundingNotes;
     std::array<bool, 16> channelMute {};
     std::array<bool, 16> channelSolo {};
 

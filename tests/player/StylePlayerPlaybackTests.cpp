@@ -72,13 +72,14 @@ TEST (StylePlayerPlayback, playFromStoppedSendsSilenceFlagsAndSetupThenTheFirstN
     EXPECT_EQ (rig.player.getTicksPerBar(), bar);
 
     rig.runTo (0);
-    EXPECT_TRUE (rig.take().empty()) << "tick 0 is played once the clock has passed it";
+    EXPECT_EQ (rig.take(), (Messages { on (1, 60, 100) })) << "tick 0 leaves in the first callback";
+    EXPECT_EQ (rig.player.getPositionTick(), 0);
 
-    rig.runTo (1);
-    EXPECT_EQ (rig.take(), (Messages { on (1, 60, 100) }));
-    EXPECT_EQ (rig.player.getPositionTick(), 1);
+    rig.runTo (479.9);
+    EXPECT_TRUE (rig.take().empty());
+    EXPECT_EQ (rig.player.getPositionTick(), 479);
 
-    rig.runTo (481);
+    rig.runTo (480);
     EXPECT_EQ (rig.take(), (Messages { off (1, 60, 0) }));
 }
 
@@ -91,23 +92,29 @@ TEST (StylePlayerPlayback, loopRestartResendsChangedSetupValuesAndClosesNotesAtT
 
     PlayerRig rig;
     rig.start (style, 0);
-    rig.runTo (1919);
+    rig.runTo (1918);
     EXPECT_EQ (rig.take(), (Messages { on (1, 60, 100), off (1, 60, 0), cc (1, 7, 110), on (1, 64, 100) }));
 
-    // The last tick closes the note; reaching the loop end sends again only the set-up value
-    // that the pass changed, and no note-off.
-    rig.runTo (1920);
-    EXPECT_EQ (rig.take(), (Messages { off (1, 64, 0), cc (1, 7, 90) }));
+    // The last tick closes the note that would ring on into the next pass.
+    rig.runTo (1919);
+    EXPECT_EQ (rig.take(), (Messages { off (1, 64, 0) }));
     EXPECT_TRUE (ledgerOf (rig.recording).sounding().empty());
+
+    // Reaching the loop end sends again only the set-up value that the pass changed, no
+    // note-off, and then what lies at tick 0.
+    rig.runTo (1920);
+    EXPECT_EQ (rig.take(), (Messages { cc (1, 7, 90), on (1, 60, 100) }));
     EXPECT_EQ (rig.player.getPositionTick(), 0);
 
     rig.runTo (1921);
-    EXPECT_EQ (rig.take(), (Messages { on (1, 60, 100) }));
+    EXPECT_TRUE (rig.take().empty());
     EXPECT_EQ (rig.player.getPositionTick(), 1);
 
     // The second pass keeps the timing of the first.
-    rig.runTo (1920 + 1801);
-    EXPECT_EQ (rig.take(), (Messages { off (1, 60, 0), cc (1, 7, 110), on (1, 64, 100) }));
+    rig.runTo (1920 + 1799);
+    EXPECT_EQ (rig.take(), (Messages { off (1, 60, 0), cc (1, 7, 110) }));
+    rig.runTo (1920 + 1800);
+    EXPECT_EQ (rig.take(), (Messages { on (1, 64, 100) }));
 }
 
 TEST (StylePlayerPlayback, notesOpenAtTheLoopEndAreClosedOnTheLastTick)
@@ -300,9 +307,11 @@ TEST (StylePlayerPlayback, degenerateMetreAndTempoStillGiveABarAndAClock)
     EXPECT_EQ (p.ticksPerBar, 1);
     EXPECT_EQ (p.lengthTicks, 1);
 
-    // 480 ticks per quarter at 120 BPM: 0.96 ticks per millisecond.
+    // 480 ticks per quarter at 120 BPM: 0.96 ticks per millisecond, a pass of one tick.
     PlayerRig rig;
     rig.start (style, 0);
+    rig.runTo (0.5);
+    EXPECT_EQ (rig.take(), (Messages { on (1, 60, 100), off (1, 60, 0) }));
     rig.runTo (1.0);
     EXPECT_TRUE (rig.take().empty());
     rig.runTo (1.05);
@@ -347,20 +356,24 @@ TEST (StylePlayerPlayback, aQueuedSectionStartsAtTheNextBarLine)
     EXPECT_EQ (rig.take(), (Messages { on (1, 60, 100) }));
     EXPECT_EQ (rig.player.getCurrentSection(), 0);
 
+    // The switch and the new section's first tick leave in the callback that reaches the bar line.
     rig.runTo (1920);
     Messages expected { off (1, 60, 0) };
     append (expected, allNotesOffTail (false));   // the sustain is known to be off: no CC#64
+    append (expected, { cc (2, 7, 80), on (2, 64, 100) });
     EXPECT_EQ (rig.take(), expected);
     EXPECT_EQ (rig.player.getCurrentSection(), 1);
     EXPECT_EQ (rig.player.getQueuedSection(), -1);
     EXPECT_EQ (rig.player.getPositionTick(), 0);
 
     rig.runTo (1921);
-    EXPECT_EQ (rig.take(), (Messages { cc (2, 7, 80), on (2, 64, 100) }));
+    EXPECT_TRUE (rig.take().empty());
     EXPECT_EQ (rig.player.getPositionTick(), 1);
 
     // The bar line is tick 0 of the new section.
-    rig.runTo (1920 + 101);
+    rig.runTo (1920 + 99);
+    EXPECT_TRUE (rig.take().empty());
+    rig.runTo (1920 + 100);
     EXPECT_EQ (rig.take(), (Messages { off (2, 64, 0) }));
 }
 
@@ -398,12 +411,10 @@ TEST (StylePlayerPlayback, queuingEdgeCases)
         rig.runTo (c.expectedSwitchTick - 1);
         EXPECT_EQ (rig.player.getCurrentSection(), 0);
         EXPECT_EQ (rig.player.getQueuedSection(), 1);
-        rig.recording.clear();
+        EXPECT_TRUE (rig.recording.notes().empty());
         rig.runTo (c.expectedSwitchTick);
         EXPECT_EQ (rig.player.getCurrentSection(), 1);
         EXPECT_EQ (rig.player.getQueuedSection(), -1);
-        EXPECT_TRUE (rig.recording.notes().empty());
-        rig.runTo (c.expectedSwitchTick + 1);
         EXPECT_EQ (rig.recording.notes(), (Messages { on (5, 72, 100) }));
     }
 }
@@ -466,8 +477,9 @@ TEST (StylePlayerPlayback, anEndingEndsPlaybackAfterOnePassAndStopSilencesAgain)
 
     PlayerRig rig;
     rig.start (style, 0);
-    rig.runTo (1919);
+    rig.runTo (1918);
     EXPECT_EQ (rig.take(), (Messages { cc (1, 64, 127), on (1, 60, 100) }));
+    EXPECT_TRUE (rig.player.isPlaying());
 
     rig.runTo (1925);
     const auto othersOff = allNotesOffTail (false);
@@ -527,7 +539,7 @@ TEST (StylePlayerPlayback, stopEndsSoundingNotesAndSendsSustainOffOnlyWhereNeede
     EXPECT_EQ (rig.player.getCurrentSection(), 0);
 }
 
-TEST (StylePlayerPlayback, afterALongStallPlaybackResumesWhereItStood)
+TEST (StylePlayerPlayback, afterAStallPlaybackResumesWhereItStoodAndNoCallbackPlaysMoreThanAPass)
 {
     auto style = makeStyle();
     addSection (style, SectionKind::Main, 1, 0, 1);
@@ -535,25 +547,38 @@ TEST (StylePlayerPlayback, afterALongStallPlaybackResumesWhereItStood)
     for (int t = 0; t < bar; t += 10)
         addNote (style, 1, t, 60, 5);
 
+    const size_t notesPerPass = 2u * (size_t) (bar / 10);
+
     PlayerRig rig;
     rig.start (style, 0);
-    rig.runTo (101);
+    double t = 101;
+    rig.runTo (t);
     EXPECT_EQ (rig.player.getPositionTick(), 101);
     rig.recording.clear();
 
-    rig.runTo (101 + 2 * bar + 1);   // more than two loop lengths late
+    // More than a loop length late: the time missed is dropped, and the next tick plays at once.
+    rig.runTo (t += bar + 2);
     EXPECT_TRUE (rig.take().empty());
-    EXPECT_EQ (rig.player.getPositionTick(), 101);
+    EXPECT_EQ (rig.player.getPositionTick(), 102);
 
-    rig.runTo (101 + 2 * bar + 1 + 20);
+    rig.runTo (t += 20);
     EXPECT_EQ (rig.take(), (Messages { off (1, 60, 0), on (1, 60, 100), off (1, 60, 0), on (1, 60, 100) }));
-    EXPECT_EQ (rig.player.getPositionTick(), 121);
+    EXPECT_EQ (rig.player.getPositionTick(), 122);
 
-    // Exactly two loop lengths late is still caught up, one pass after the other.
+    // A loop length late is caught up in one callback, every event once.
+    rig.runTo (t += bar);
+    EXPECT_EQ (rig.recording.notes().size(), notesPerPass);
+    EXPECT_EQ (rig.player.getPositionTick(), 122);
     rig.recording.clear();
-    rig.runTo (101 + 2 * bar + 1 + 20 + 2 * bar);
-    EXPECT_EQ (rig.player.getPositionTick(), 121);
-    EXPECT_EQ (rig.recording.notes().size(), 2u * 2u * (size_t) (bar / 10));
+
+    // A tick more still plays one pass; the tick left over goes to the next callback.
+    rig.runTo (t += bar + 1);
+    EXPECT_EQ (rig.recording.notes().size(), notesPerPass);
+    EXPECT_EQ (rig.player.getPositionTick(), 122);
+    rig.runTo (t);
+    EXPECT_EQ (rig.player.getPositionTick(), 123);
+    rig.runTo (t + 5);
+    EXPECT_TRUE (ledgerOf (rig.recording).sounding().empty());
 }
 
 //==============================================================================
@@ -636,6 +661,7 @@ TEST (StylePlayerPlayback, refreshTakesNewRulesForTheActiveAndTheQueuedSection)
     addNote (style, 3, bar + 700, 67, 10);   // an event added to the queued section
     rig.player.refreshRules (style);
 
+    rig.runTo (bar);
     rig.runTo (bar + 800);
     EXPECT_EQ (rig.recording.notes(), (Messages { off (1, 60, 0), off (2, 62, 0),
                                                   on (3, 64, 100), off (3, 64, 0),
