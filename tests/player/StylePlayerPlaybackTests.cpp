@@ -3,6 +3,8 @@
 
 #include "RecordingMidi.h"
 
+#include <random>
+
 namespace orvek::test
 {
 
@@ -333,6 +335,90 @@ TEST (StylePlayerPlayback, aSectionWithoutEventsPlaysItsSetupAndLoops)
     rig.runTo (1921);
     EXPECT_EQ (rig.take(), (Messages { cc (1, 7, 90) }));
     EXPECT_TRUE (rig.player.isPlaying());
+}
+
+//==============================================================================
+TEST (StylePlayerPlayback, everyNoteLeavesInTheFirstCallbackAtOrAfterItsTime)
+{
+    struct Case { int ppqn; double tempo; };
+    const Case cases[] = { { 96, 60.0 }, { 96, 141.0 }, { 480, 125.0 }, { 480, 97.3 }, { 1920, 200.0 }, { 1920, 33.3 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.ppqn) + " ticks per quarter at " + std::to_string (c.tempo) + " BPM");
+        auto style = makeStyle();
+        style.ppqn = c.ppqn;
+        style.tempoBpm = c.tempo;
+        const int tpb = 4 * c.ppqn, length = 2 * tpb;
+        const double ticksPerMs = c.ppqn * c.tempo / 60000.0;
+        addSection (style, SectionKind::Main, 1, 0, 2);
+        addSection (style, SectionKind::Main, 2, length, 1);
+
+        // Notes on the ticks where timing slips: the first two of a pass, around the bar line
+        // and the last one. Each pitch names its tick; channel 10 keeps it untransposed.
+        const int mainTicks[] = { 0, 1, 5, tpb / 2, tpb - 1, tpb, tpb + 1, length - 1 };
+        const int fillTicks[] = { 0, 1, tpb / 3, tpb - 1 };
+
+        for (int i = 0; i < 8; ++i)
+            addNote (style, 10, mainTicks[i], 40 + i, 1);
+
+        for (int i = 0; i < 4; ++i)
+            addNote (style, 10, length + fillTicks[i], 80 + i, 1);
+
+        // Main1 twice, the second time cut at its first bar line by Main2 (queued during that
+        // bar), then Main2 twice: each note's due tick counted from the start of play.
+        std::vector<std::pair<int64_t, int>> due;   // tick, note
+
+        for (int i = 0; i < 8; ++i)
+            due.emplace_back (mainTicks[i], 40 + i);
+
+        for (int i = 0; i < 8 && mainTicks[i] < tpb; ++i)
+            due.emplace_back (length + mainTicks[i], 40 + i);
+
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < 4; ++i)
+                due.emplace_back (length + tpb + pass * tpb + fillTicks[i], 80 + i);
+
+        const double queueAtMs = (length + tpb / 4) / ticksPerMs;
+        const double lastDueMs = (double) due.back().first / ticksPerMs;
+
+        PlayerRig rig;
+        rig.start (style, 0);
+        std::mt19937 random (7);
+        std::uniform_real_distribution<double> step (0.05, 1.7);
+        std::vector<double> callbackMs;
+        bool queued = false;
+
+        for (double t = 0.0; callbackMs.empty() || callbackMs.back() < lastDueMs; t += step (random))
+        {
+            rig.runTo (t);
+            callbackMs.push_back (t);
+
+            if (! queued && t >= queueAtMs)
+            {
+                rig.player.play (style, 1);
+                queued = true;
+            }
+        }
+
+        std::vector<std::pair<double, int>> sent;   // ms after play, note
+
+        for (const auto& m : rig.recording.snapshot())
+            if (m.bytes.size() == 3 && (m.bytes[0] & 0xf0) == 0x90)
+                sent.emplace_back (m.timeMs - rig.playStartMs, m.bytes[1]);
+
+        ASSERT_GE (sent.size(), due.size());
+
+        for (size_t i = 0; i < due.size(); ++i)
+        {
+            SCOPED_TRACE ("note " + std::to_string (due[i].second) + " due at tick " + std::to_string (due[i].first));
+            const double dueMs = (double) due[i].first / ticksPerMs;
+            const auto first = std::lower_bound (callbackMs.begin(), callbackMs.end(), dueMs - 1.0e-9);
+            ASSERT_NE (first, callbackMs.end());
+            EXPECT_EQ (sent[i].second, due[i].second);
+            EXPECT_NEAR (sent[i].first, *first, 1.0e-6) << "due at " << dueMs << " ms";
+        }
+    }
 }
 
 //==============================================================================
