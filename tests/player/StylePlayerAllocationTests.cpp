@@ -4,6 +4,7 @@
 // its ctest label keeps it out of the sanitizer runs.
 
 #include "BusyStyle.h"
+#include "support/Waiting.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -176,22 +177,6 @@ namespace
     private:
         std::vector<std::vector<uint8_t>>& messages;
     };
-
-    template <typename Condition>
-    bool waitFor (Condition condition, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::Thread::sleep (1);
-        }
-
-        return true;
-    }
 }
 
 TEST (StylePlayerAllocation, theTimerThreadNeitherAllocatesNorFreesWhileAStylePlays)
@@ -216,7 +201,7 @@ TEST (StylePlayerAllocation, theTimerThreadNeitherAllocatesNorFreesWhileAStylePl
     ASSERT_TRUE (player.openOutput ("rec"));
 
     player.play (style, 1);
-    ASSERT_TRUE (waitFor ([&] { return countedThread.load() != nullptr; }, 5000));
+    ASSERT_TRUE (waitUntil (5s, [] { return countedThread.load() != nullptr; }, 1ms));
     counting = true;
 
     std::uniform_int_distribution<int> operation (0, 5), section (0, 3), root (0, 11), type (0, 15),
@@ -233,7 +218,7 @@ TEST (StylePlayerAllocation, theTimerThreadNeitherAllocatesNorFreesWhileAStylePl
                 const int next = section (random);
                 player.play (style, next);
 
-                if (waitFor ([&] { return player.getQueuedSection() < 0; }, 2000))
+                if (waitUntil (2s, [&] { return player.getQueuedSection() < 0; }, 1ms))
                     ++switches;
 
                 break;
@@ -247,7 +232,7 @@ TEST (StylePlayerAllocation, theTimerThreadNeitherAllocatesNorFreesWhileAStylePl
 
         // Ten callbacks between two operations, so that the timer plays on what each one left.
         const auto calls = clock.timerThreadCalls.load();
-        waitFor ([&] { return clock.timerThreadCalls.load() >= calls + 20; }, 1000);
+        waitUntil (1s, [&] { return clock.timerThreadCalls.load() >= calls + 20; }, 1ms);
     }
 
     counting = false;

@@ -4,6 +4,7 @@
 // runs these too).
 
 #include "BusyStyle.h"
+#include "support/Waiting.h"
 
 namespace orvek::test
 {
@@ -174,10 +175,7 @@ TEST (StylePlayerTimer, everyOperationOfTheMessageThreadMeetsTheRunningTimer)
 
     std::uniform_int_distribution<int> operation (0, 99), section (0, 4), root (0, 11), type (0, 15),
                                        channel (0, 15), coin (0, 1), measures (1, 3);
-    const auto end = juce::Time::getMillisecondCounter() + 1500;
-    int operations = 0;
-
-    while (juce::Time::getMillisecondCounter() < end)
+    for (int i = 0; i < 1500; ++i)
     {
         const int op = operation (random);
 
@@ -243,15 +241,16 @@ TEST (StylePlayerTimer, everyOperationOfTheMessageThreadMeetsTheRunningTimer)
         EXPECT_GE (player->getPositionTick(), 0);
         EXPECT_LT (player->getCurrentSection(), 5);
         EXPECT_LT (player->getQueuedSection(), 5);
-        juce::ignoreUnused (player->getTicksPerBar(), player->getLastNoteOnMs (channel (random)), player->isPlaying());
+        juce::ignoreUnused (player->getTicksPerBar(), player->getLastNoteOnMs (channel (random)));
 
-        ++operations;
-        juce::Thread::yield();
+        // While it plays, the timer runs a callback or two before the next operation.
+        const int position = player->getPositionTick();
+        pollUntil (3ms, [&] { return ! player->isPlaying() || player->getPositionTick() != position; },
+                   [] { juce::Thread::yield(); });
     }
 
     player->stop();
     EXPECT_FALSE (player->isTimerRunning());
-    EXPECT_GT (operations, 1000);
     EXPECT_GT (recording.notes().size(), 100u);
 }
 
