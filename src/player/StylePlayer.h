@@ -53,7 +53,9 @@ public:
     void play (const Style& style, int sectionIndex);
     void stop();
 
-    /** Takes the playing and queued sections afresh from the style after an edit. */
+    /** Takes the playing and queued sections afresh from the style after an edit. Notes that
+        sound and no longer have their note-off ahead end at once; all of them when the index
+        of the playing section now names another section. */
     void refreshRules (const Style& style);
 
     /** Sets the test chord (root 0..11, a ChordType id), sends the chord-root message and,
