@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace orvek
 {
 
@@ -15,6 +17,12 @@ public:
     /** Shows a message with one button and returns at once. */
     virtual void showMessageAsync (juce::MessageBoxIconType icon, const juce::String& title,
                                    const juce::String& message) = 0;
+
+    /** Asks a question with two buttons and returns at once; answered calls back later with
+        true for the first button, false for the second or when the box is closed. */
+    virtual void askOkCancelAsync (juce::MessageBoxIconType icon, const juce::String& title,
+                                   const juce::String& message, const juce::String& okText,
+                                   const juce::String& cancelText, std::function<void (bool)> answered) = 0;
 };
 
 /** JUCE's alert window, with no owner component and no callback. */

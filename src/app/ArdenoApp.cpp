@@ -28,6 +28,10 @@ void ArdenoApp::initialise (const juce::String&)
     mainWindow->setResizeLimits (1100, 700, 10000, 10000);
     mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
     mainWindow->setVisible (true);
+
+    if (const auto file = firstFileArgument (getCommandLineParameterArray()); file != juce::File())
+        if (auto* content = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
+            content->openFile (file);
 }
 
 void ArdenoApp::shutdown()

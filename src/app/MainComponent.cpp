@@ -46,8 +46,7 @@ MainComponent::MainComponent (MidiDeviceProvider& devices, PlaybackClock& clock,
     addAndMakeVisible (refreshOutputsButton);
     addAndMakeVisible (thinButton);
     thinButton.setButtonText ("PB/CC Seyrelt");
-    // Thinning arrives with the edit commands; until then the button cannot be pressed.
-    thinButton.setEnabled (false);
+    thinButton.onClick = [this] { thinPitchBendAndControllers(); };
 
     for (size_t i = 0; i < iconNames.size(); ++i)
         iconBox.addItem (juce::String::fromUTF8 (iconNames[i]), (int) i + 1);
@@ -211,16 +210,17 @@ juce::PopupMenu MainComponent::getMenuForIndex (int menuIndex, const juce::Strin
 
     if (menuIndex == 0)
     {
-        // Opening and saving files arrive with the file commands; until then their items are greyed.
-        menu.addItem (1, juce::String::fromUTF8 ("MIDI aç..."), false);
-        menu.addItem (2, juce::String::fromUTF8 ("ZKV aç..."), false);
-        menu.addItem (3, juce::String::fromUTF8 ("CASM yükle..."), false);
-        menu.addItem (9, juce::String::fromUTF8 ("CFG yükle..."), false);
+        // Built afresh each time it opens, so the items follow the style now loaded.
+        const auto hasSections = ! style.sections.empty();
+        menu.addItem (1, juce::String::fromUTF8 ("MIDI aç..."));
+        menu.addItem (2, juce::String::fromUTF8 ("ZKV aç..."));
+        menu.addItem (3, juce::String::fromUTF8 ("CASM yükle..."));
+        menu.addItem (9, juce::String::fromUTF8 ("CFG yükle..."), hasSections);
         menu.addSeparator();
-        menu.addItem (4, "ZKV kaydet...", false);
-        menu.addItem (5, "MIDI kaydet...", false);
-        menu.addItem (6, "CFG kaydet...", false);
-        menu.addItem (7, "CASM kaydet...", false);
+        menu.addItem (4, "ZKV kaydet...", hasSections);
+        menu.addItem (5, "MIDI kaydet...", hasSections);
+        menu.addItem (6, "CFG kaydet...", hasSections);
+        menu.addItem (7, "CASM kaydet...", hasSections);
         menu.addSeparator();
 
         juce::PopupMenu bendMenu;
@@ -250,6 +250,9 @@ juce::PopupMenu MainComponent::getMenuForIndex (int menuIndex, const juce::Strin
 
 void MainComponent::menuItemSelected (int menuItemId, int)
 {
+    if (fileMenuItemSelected (menuItemId))
+        return;
+
     if (menuItemId == quitId)
     {
         if (auto* app = juce::JUCEApplication::getInstance())

@@ -7,6 +7,10 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace orvek
 {
 
@@ -16,6 +20,7 @@ class MainComponentTestPeer;
     toolbar, the status line and the settings store, and keeps the selection (section, settings
     scope, channel) that every view shows. Message thread only. */
 class MainComponent final : public juce::Component,
+                            public juce::FileDragAndDropTarget,
                             public juce::MenuBarModel,
                             private juce::Timer
 {
@@ -46,9 +51,27 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
 
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex (int menuIndex, const juce::String& menuName) override;
     void menuItemSelected (int menuItemId, int topLevelMenuIndex) override;
+
+    /** Opens a dropped or command-line file by its extension, or says it cannot. */
+    void openFile (const juce::File& file);
+
+    /** What a file dialog is asked to show; flags are juce::FileBrowserComponent's. */
+    struct FileDialogRequest
+    {
+        juce::String title;
+        juce::File startingFile;
+        juce::String filters;
+        int flags = 0;
+    };
+
+    /** Shows a dialog and later calls back with the chosen file, or with no file on cancel. */
+    using FileDialogLauncher = std::function<void (const FileDialogRequest&, std::function<void (const juce::File&)>)>;
 
 private:
     friend class MainComponentTestPeer;
@@ -82,6 +105,54 @@ private:
     juce::String getDefaultSaveName() const;
 
     static juce::String playButtonText (bool playing);
+
+    //==============================================================================
+    // File commands (MainComponentFiles.cpp)
+    bool fileMenuItemSelected (int menuItemId);
+
+    void chooseFileToOpen (const juce::String& title, const juce::String& filters,
+                           std::function<void (const juce::File&)> onChosen);
+    void chooseFileToSave (const juce::String& title, const juce::String& proposedName, const juce::String& filters,
+                           std::function<void (const juce::File&)> onChosen);
+    void launchFileDialog (const FileDialogRequest& request, std::function<void (const juce::File&)> onChosen);
+
+    void openMidiFile (const juce::File& file);
+    void openZkvFile (const juce::File& file);
+    void openCasmFile (const juce::File& file);
+    void openCfgFile (const juce::File& file);
+    void resendMixerValues (int sectionIndex);
+
+    void saveZkvAs();
+    void saveMidiAs();
+    void saveCfgAs();
+    void saveCasmAs();
+
+    void zkvFileChosen (const juce::File& file);
+    void writeZkvAndCfg (const juce::File& file);
+    void midiFileChosen (const juce::File& file);
+    void cfgFileChosen (const juce::File& file);
+    void casmFileChosen (const juce::File& file);
+
+    using StyleWriter = bool (*) (const Style&, const juce::File&, juce::String& error);
+    void writeChosenFile (StyleWriter writer, const char* savedText, const juce::File& file);
+
+    //==============================================================================
+    // Channel-setting edits, copies, thinning, device size (MainComponentEdits.cpp)
+    void applyChannelSetting (const juce::String& key, int value);
+    void applyRolePreset (ChannelSettings& record, int role);
+    void showCasmCopyDialog();
+    void showMixerCopyDialog();
+    void applyCasmCopy (std::vector<juce::String> targets);
+    void applyMixerCopy (std::vector<juce::String> targets);
+    void showCopyDialogFor (const juce::String& title, const juce::String& whatIsCopied,
+                            void (MainComponent::* apply) (std::vector<juce::String>));
+    void thinPitchBendAndControllers();
+    void updateDeviceSizeInfo();
+
+    // More events than this in all, or in one section, is big for the device's memory.
+    static constexpr int deviceTotalEventLimit = 18000;
+    static constexpr int deviceSectionEventLimit = 12000;
+    static constexpr const char* loadStyleFirstText = "Önce bir ritim yükleyin.";
 
     //==============================================================================
     // Settings store (MainComponentSettings.cpp)
@@ -124,7 +195,11 @@ private:
     juce::Label tempoLabel;
     juce::Label positionLabel;
     juce::Label statusLabel;
+    std::unique_ptr<juce::FileChooser> fileChooser;
     juce::ApplicationProperties appProperties;
+
+    // Empty: JUCE's file chooser. Tests put their own here.
+    FileDialogLauncher fileDialogLauncher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

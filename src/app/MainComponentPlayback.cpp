@@ -60,6 +60,7 @@ void MainComponent::styleLoaded (bool preferSectionScope)
 void MainComponent::refreshAll()
 {
     styleNameLabel.setText (style.name, juce::dontSendNotification);
+    updateDeviceSizeInfo();
     tempoLabel.setText (juce::String (juce::roundToInt (style.tempoBpm)) + " BPM   "
                             + juce::String (style.timeSigNumerator) + "/" + juce::String (style.timeSigDenominator)
                             + "   " + juce::String (style.ppqn) + " ppqn",

@@ -142,8 +142,12 @@ TEST (MainComponent, widgetsAsTheConstructorSetsThem)
     EXPECT_EQ (peer.playButton().findColour (juce::TextButton::buttonColourId), theme::success.withAlpha (0.25f));
     EXPECT_EQ (peer.stopButton().findColour (juce::TextButton::buttonColourId), theme::danger.withAlpha (0.25f));
 
-    // Thinning is not in this build yet, so its button cannot be pressed.
-    EXPECT_FALSE (peer.thinButton().isEnabled());
+    // With nothing loaded the thinning button says what is missing.
+    EXPECT_TRUE (peer.thinButton().isEnabled());
+    peer.thinButton().onClick();
+    ASSERT_EQ (rig.alerts.alerts.size(), 1u);
+    EXPECT_EQ (rig.alerts.alerts[0].message, utf8 ("Önce bir ritim yükleyin."));
+    peer.setStatus (utf8 ("Hazır. Bir .mid / .zkv dosyasını sürükleyip bırakabilirsiniz. Boşluk = Çal/Dur"), false);
 
     struct LabelCase
     {
@@ -347,19 +351,19 @@ TEST (MainComponentMenus, fileMenuWithAndWithoutSections)
 {
     test::ComponentRig rig;
 
-    // The file commands are not in this build: their items are shown greyed, with or without
-    // sections, while the bend ranges and quitting work.
-    const auto expected = utf8Lines ({
-        "1 MIDI aç... (off)", "2 ZKV aç... (off)", "3 CASM yükle... (off)", "9 CFG yükle... (off)", "---",
-        "4 ZKV kaydet... (off)", "5 MIDI kaydet... (off)", "6 CFG kaydet... (off)", "7 CASM kaydet... (off)", "---",
-        "> Bend aralığı (MIDI'de RPN yoksa)", "---", "8 Çıkış" });
-
-    EXPECT_EQ (linesOf (rig.component->getMenuForIndex (0, "Dosya")), expected);
+    // Loading works from the start; loading a CFG and saving need a section.
+    EXPECT_EQ (linesOf (rig.component->getMenuForIndex (0, "Dosya")),
+               utf8Lines ({ "1 MIDI aç...", "2 ZKV aç...", "3 CASM yükle...", "9 CFG yükle... (off)", "---",
+                            "4 ZKV kaydet... (off)", "5 MIDI kaydet... (off)", "6 CFG kaydet... (off)",
+                            "7 CASM kaydet... (off)", "---", "> Bend aralığı (MIDI'de RPN yoksa)", "---", "8 Çıkış" }));
 
     Style style = test::makeStyle();
     test::addSection (style, SectionKind::Main, 1, 0, 2);
     rig->moveStyleIn (std::move (style));
-    EXPECT_EQ (linesOf (rig.component->getMenuForIndex (0, "Dosya")), expected);
+    EXPECT_EQ (linesOf (rig.component->getMenuForIndex (0, "Dosya")),
+               utf8Lines ({ "1 MIDI aç...", "2 ZKV aç...", "3 CASM yükle...", "9 CFG yükle...", "---",
+                            "4 ZKV kaydet...", "5 MIDI kaydet...", "6 CFG kaydet...", "7 CASM kaydet...", "---",
+                            "> Bend aralığı (MIDI'de RPN yoksa)", "---", "8 Çıkış" }));
 }
 
 TEST (MainComponentMenus, helpMenu)
@@ -409,7 +413,7 @@ TEST (MainComponentMenus, bendRangeSubmenuTicksTheSettingAndStoresTheChoice)
     // The loaded style is not changed, and other ids do nothing.
     rig->setStatus ("kept", false);
 
-    for (const int id : { 1, 4, 9, 100, 199, 206, 999 })
+    for (const int id : { 0, 10, 100, 199, 206, 999 })
         rig.component->menuItemSelected (id, 0);
 
     EXPECT_EQ (rig->status(), "kept");

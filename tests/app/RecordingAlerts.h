@@ -23,7 +23,34 @@ public:
         alerts.push_back ({ icon, title, message });
     }
 
+    struct Question
+    {
+        juce::MessageBoxIconType icon;
+        juce::String title, message, okText, cancelText;
+        std::function<void (bool)> answered;
+    };
+
+    void askOkCancelAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                           const juce::String& okText, const juce::String& cancelText,
+                           std::function<void (bool)> answered) override
+    {
+        questions.push_back ({ icon, title, message, okText, cancelText, std::move (answered) });
+    }
+
+    /** Answers the oldest open question as the user would. */
+    void answer (bool ok)
+    {
+        auto question = std::move (questions.front());
+        questions.erase (questions.begin());
+        answeredQuestions.push_back (question);
+
+        if (question.answered)
+            question.answered (ok);
+    }
+
     std::vector<Alert> alerts;
+    std::vector<Question> questions;   // asked and not yet answered
+    std::vector<Question> answeredQuestions;
 };
 
 } // namespace orvek::test
