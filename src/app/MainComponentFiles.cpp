@@ -84,7 +84,8 @@ bool MainComponent::fileMenuItemSelected (int menuItemId)
             return true;
 
         case openCasmId:
-            chooseFileToOpen ("CASM JSON aç", "*.json;*.casm", [this] (const juce::File& file) { openCasmFile (file); });
+            chooseFileToOpen (utf8 ("CASM JSON aç"), "*.json;*.casm",
+                              [this] (const juce::File& file) { openCasmFile (file); });
             return true;
 
         case openCfgId:
@@ -249,7 +250,7 @@ void MainComponent::openCasmFile (const juce::File& file)
 
     player.refreshRules (style);
     refreshAll();
-    setStatus ("CASM yüklendi: " + file.getFileName(), false);
+    setStatus (utf8 ("CASM yüklendi: ") + file.getFileName(), false);
 }
 
 void MainComponent::openCfgFile (const juce::File& file)

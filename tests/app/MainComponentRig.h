@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeFileDialogs.h"
 #include "MainComponentTestPeer.h"
 #include "RecordingAlerts.h"
 #include "player/RecordingMidi.h"
@@ -23,6 +24,7 @@ struct ComponentRig
         component.reset();
         component = std::make_unique<MainComponent> (provider, clock, StylePlayer::TimerMode::manual, alerts);
         peer = std::make_unique<MainComponentTestPeer> (*component);
+        peer->setFileDialogLauncher (dialogs.launcher());
     }
 
     /** Destroys the component (its settings are written) and builds a new one. */
@@ -66,6 +68,7 @@ struct ComponentRig
     MidiRecording recording;
     RecordingDevices devices { recording, clock };
     RecordingAlerts alerts;
+    FakeFileDialogs dialogs;
     std::unique_ptr<MainComponent> component;
     std::unique_ptr<MainComponentTestPeer> peer;
     double playStartMs = 0.0;

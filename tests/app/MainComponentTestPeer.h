@@ -58,6 +58,19 @@ public:
     void showError (const juce::String& text)   { c.showError (text); }
     void setStatus (const juce::String& text, bool warning) { c.setStatus (text, warning); }
     juce::String defaultSaveName() const        { return c.getDefaultSaveName(); }
+    void refreshAll()                           { c.refreshAll(); }
+
+    // File commands
+    void setFileDialogLauncher (MainComponent::FileDialogLauncher launcher) { c.fileDialogLauncher = std::move (launcher); }
+    bool hasFileChooser() const                 { return c.fileChooser != nullptr; }
+
+    // Edits, copies, thinning
+    void applyChannelSetting (const juce::String& key, int value) { c.applyChannelSetting (key, value); }
+    void applyCasmCopy (std::vector<juce::String> targets)        { c.applyCasmCopy (std::move (targets)); }
+    void applyMixerCopy (std::vector<juce::String> targets)       { c.applyMixerCopy (std::move (targets)); }
+    void showCasmCopyDialog()                   { c.showCasmCopyDialog(); }
+    void showMixerCopyDialog()                  { c.showMixerCopyDialog(); }
+    void thin()                                 { c.thinPitchBendAndControllers(); }
     juce::File lastDirectory()                  { return c.getLastDirectory(); }
     void setLastDirectory (const juce::File& chosen) { c.setLastDirectory (chosen); }
 
