@@ -1,0 +1,401 @@
+#include "MainComponentRig.h"
+#include "formats/CfgFile.h"
+#include "formats/ZkvFile.h"
+#include "support/MessagePump.h"
+#include "support/MidiFixtures.h"
+#include "support/ProgramUnderX.h"
+#include "support/RealStyles.h"
+#include "support/ScopedDarkLook.h"
+#include "support/StyleBuilder.h"
+#include "ui/CopyDialogTestPeer.h"
+#include "ui/Theme.h"
+
+#include <gtest/gtest.h>
+
+namespace orvek
+{
+namespace
+{
+
+using namespace test;
+
+/** The main component as its own window on the display, as the program shows it. */
+struct ShownComponent
+{
+    ShownComponent()
+    {
+        rig.component->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        rig.component->setVisible (true);
+    }
+
+    ~ShownComponent()
+    {
+        rig.component->removeFromDesktop();
+    }
+
+    ScopedDarkLook look;
+    ComponentRig rig;
+    TemporaryFolder folder;
+};
+
+TEST (FileDropOnTheWindow, aDroppedMidiFileOpensAndOtherFilesAreRefusedByTheWindow)
+{
+    ShownComponent shown;
+    auto& rig = shown.rig;
+    ASSERT_TRUE (pumpUntil (5s, [&rig] { return rig.component->isShowing(); }));
+
+    auto* peer = rig.component->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto bytes = sectionedStyle().build();
+    const auto mid = shown.folder.file ("Dropped.MID");
+    ASSERT_TRUE (mid.replaceWithData (bytes.data(), bytes.size()));
+
+    // A drag of a style file only is not taken while it passes over the window.
+    juce::ComponentPeer::DragInfo refused;
+    refused.files = { shown.folder.file ("x.sty").getFullPathName() };
+    refused.position = { 700, 400 };
+    EXPECT_FALSE (peer->handleDragMove (refused));
+    EXPECT_FALSE (peer->handleDragExit (refused));
+
+    juce::ComponentPeer::DragInfo drop;
+    drop.files = { mid.getFullPathName(), shown.folder.file ("ignored.sty").getFullPathName() };
+    drop.position = { 700, 400 };
+    ASSERT_TRUE (peer->handleDragDrop (drop));
+
+    // JUCE hands the files over through the message loop.
+    ASSERT_TRUE (pumpUntil (5s, [&rig] { return ! rig->style().sections.empty(); }));
+    EXPECT_EQ (rig->status(), utf8 ("MIDI yüklendi: Dropped.MID  (3 bölüm)"));
+    EXPECT_EQ (rig->selectedSectionName(), "Main1");
+    EXPECT_TRUE (rig.alerts.alerts.empty());
+}
+
+//==============================================================================
+juce::DialogWindow* findCopyWindow()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* window = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (CopyDialogTestPeer::find (*window) != nullptr)
+                return window;
+
+    return nullptr;
+}
+
+juce::AlertWindow* findAlertWindow()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            return alert;
+
+    return nullptr;
+}
+
+/** Intro1, Main1, Main2, Ending1, a bar each. */
+Style copyStyle()
+{
+    auto style = makeStyle();
+    addSection (style, SectionKind::Intro, 1, 0, 1);
+    addSection (style, SectionKind::Main, 1, 1920, 1);
+    addSection (style, SectionKind::Main, 2, 3840, 1);
+    addSection (style, SectionKind::Ending, 1, 5760, 1);
+    return style;
+}
+
+struct CopyCase
+{
+    const char* name;
+    bool casm;
+    bool sectionScope;
+    const char* title;
+    const char* message;
+    std::vector<juce::String> offered;
+};
+
+void PrintTo (const CopyCase& c, std::ostream* os) { *os << c.name; }
+
+class CopyThroughTheDialog : public ::testing::TestWithParam<CopyCase>
+{
+protected:
+    void TearDown() override
+    {
+        while (auto* alert = findAlertWindow())
+        {
+            alert->exitModalState (0);
+            pumpUntil (5s, [alert] { return findAlertWindow() != alert; });
+        }
+
+        if (auto* window = findCopyWindow())
+            window->exitModalState (0);
+
+        pumpUntil (5s, [] { return findCopyWindow() == nullptr; });
+    }
+
+    ScopedDarkLook look;
+};
+
+TEST_P (CopyThroughTheDialog, copiesTheSourceToTheTickedSections)
+{
+    const auto& c = GetParam();
+    ComponentRig rig;
+    rig->moveStyleIn (copyStyle());
+    rig->selectSection (1);
+    rig->setEditScope (c.sectionScope);
+
+    auto& source = rig->style().channelSettingsForEdit (c.sectionScope, "Main1", 4);
+    source.ntt = TranspositionTable::fixed;
+    source.volume = 12;
+
+    if (c.casm)
+        rig->showCasmCopyDialog();
+    else
+        rig->showMixerCopyDialog();
+
+    ASSERT_TRUE (pumpUntil (5s, [] { return findCopyWindow() != nullptr && findCopyWindow()->isShowing(); }));
+    auto* window = findCopyWindow();
+    CopyDialogTestPeer dialog (*CopyDialogTestPeer::find (*window));
+
+    EXPECT_EQ (window->getName(), utf8 (c.title));
+    EXPECT_EQ (dialog.message().getText(), utf8 (c.message));
+    EXPECT_EQ (dialog.offeredNames(), c.offered);
+
+    const auto names = juce::String (c.sectionScope ? "copy-dialog-section" : "copy-dialog-global")
+                     + (c.casm ? "-casm" : "-mixer");
+    const auto folder = juce::File (ORVEK_BINARY_DIR).getChildFile ("screenshots");
+    folder.createDirectory();
+    const auto shot = folder.getChildFile (names + ".png");
+    shot.deleteFile();
+    {
+        juce::FileOutputStream out (shot);
+        juce::PNGImageFormat().writeImageToStream (window->createComponentSnapshot (window->getLocalBounds()), out);
+    }
+
+    // Main2 and Ending1 ticked, through the toggles a user clicks.
+    dialog.toggle ((size_t) (c.offered.size() - 2)).triggerClick();
+    dialog.toggle ((size_t) (c.offered.size() - 1)).triggerClick();
+    ASSERT_TRUE (pumpUntil (5s, [&dialog, &c] { return dialog.toggle ((size_t) (c.offered.size() - 1)).getToggleState(); }));
+    dialog.copy().triggerClick();
+
+    ASSERT_TRUE (pumpUntil (5s, [] { return findCopyWindow() == nullptr; }));
+    EXPECT_EQ (rig->status(), utf8 (c.casm ? "CASM ayarları 2 hedefe kopyalandı" : "Mixer ayarları 2 hedefe kopyalandı"));
+
+    for (const auto* target : { "Main2", "Ending1" })
+    {
+        SCOPED_TRACE (target);
+        const auto& copied = rig->style().channelSettings (true, target, 4);
+        EXPECT_EQ (copied.ntt == TranspositionTable::fixed, c.casm);
+        EXPECT_EQ (copied.volume == 12, ! c.casm);
+    }
+
+    EXPECT_NE (rig->style().channelSettings (true, "Intro1", 4).ntt, TranspositionTable::fixed);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    CasmAndMixer, CopyThroughTheDialog,
+    ::testing::Values (
+        CopyCase { "casmFromASection", true, true, "CASM kopyala",
+                   "Tüm kanalların CASM ayarlarını (rol/NTR/NTT/sınırlar/bayraklar) \"Main1\" kaynağından kopyala:",
+                   { "Intro1", "Main2", "Ending1" } },
+        CopyCase { "casmFromTheGlobalDefaults", true, false, "CASM kopyala",
+                   "Tüm kanalların CASM ayarlarını (rol/NTR/NTT/sınırlar/bayraklar) \"Genel varsayılanlar\" kaynağından kopyala:",
+                   { "Intro1", "Main1", "Main2", "Ending1" } },
+        CopyCase { "mixerFromASection", false, true, "Mixer kopyala",
+                   "Tüm kanalların Vol/Pan/Rev/Cho değerlerini \"Main1\" kaynağından kopyala:",
+                   { "Intro1", "Main2", "Ending1" } },
+        CopyCase { "mixerFromTheGlobalDefaults", false, false, "Mixer kopyala",
+                   "Tüm kanalların Vol/Pan/Rev/Cho değerlerini \"Genel varsayılanlar\" kaynağından kopyala:",
+                   { "Intro1", "Main1", "Main2", "Ending1" } }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (CopyThroughTheDialog, withOneSectionAsTheSourceNothingIsOfferedAndNothingCopied)
+{
+    ComponentRig rig;
+    auto style = makeStyle();
+    addSection (style, SectionKind::Main, 1, 0, 1);
+    rig->moveStyleIn (std::move (style));
+    rig->setStatus ("kept", false);
+    rig->showCasmCopyDialog();
+
+    ASSERT_TRUE (pumpUntil (5s, [] { return findCopyWindow() != nullptr && findCopyWindow()->isShowing(); }));
+    CopyDialogTestPeer dialog (*CopyDialogTestPeer::find (*findCopyWindow()));
+    EXPECT_TRUE (dialog.offeredNames().empty());
+
+    dialog.copy().triggerClick();
+    ASSERT_TRUE (pumpUntil (5s, [] { return findAlertWindow() != nullptr; }));
+    EXPECT_EQ (findAlertWindow()->getName(), utf8 ("Hedef seçilmedi"));
+
+    dialog.cancel().triggerClick();
+    ASSERT_TRUE (pumpUntil (5s, [] { return findCopyWindow() == nullptr; }));
+    EXPECT_EQ (rig->status(), "kept");
+}
+
+//==============================================================================
+// The real program, driven as a new user would drive it. Positions inside JUCE's own file
+// dialog and the popup menu are those of this look at these sizes.
+// The "Dosya" menu is worked with its keys, as JUCE reads the mouse over a menu only on its own
+// timer; the file dialog's name box is where this look puts it at the dialog's size.
+constexpr int openMidiDownPresses = 1;     // the first item
+constexpr int saveZkvDownPresses = 5;      // after four open items, with sections loaded
+const juce::Point<int> dialogFileBox { 300, 437 };
+
+::testing::AssertionResult chooseFromFileMenu (ProgramUnderX& program, int downPresses)
+{
+    if (auto focused = program.focus (program.mainWindow()); ! focused)
+        return focused;
+
+    if (auto clicked = program.click (25, 12); ! clicked)
+        return clicked;
+
+    if (auto shown = program.waitForWindow ("menu", 20s); ! shown)
+        return shown;
+
+    for (int i = 0; i < downPresses; ++i)
+        if (auto pressed = program.key ("Down"); ! pressed)
+            return pressed;
+
+    return program.key ("Return");
+}
+
+/** Types a path into the open file dialog's name box and confirms it twice: once to go to its
+    folder, once to choose it. */
+::testing::AssertionResult typeIntoFileDialog (ProgramUnderX& program, const juce::String& title, const juce::String& path)
+{
+    XWindowId dialog = 0;
+
+    if (auto shown = program.waitForWindow (title, 20s, &dialog); ! shown)
+        return shown;
+
+    if (auto clicked = program.clickIn (dialog, dialogFileBox.x, dialogFileBox.y); ! clicked)
+        return clicked;
+
+    if (auto focused = program.focus (dialog); ! focused)
+        return focused;
+
+    for (const auto& step : { std::function<::testing::AssertionResult()> ([&] { return program.key ("ctrl+a"); }),
+                              std::function<::testing::AssertionResult()> ([&] { return program.typeText (path); }),
+                              std::function<::testing::AssertionResult()> ([&] { return program.key ("Return"); }),
+                              std::function<::testing::AssertionResult()> ([&] { return program.key ("Return"); }) })
+        if (auto done = step(); ! done)
+            return done;
+
+    if (! waitUntil (20s, [&] { return ! program.findWindow (title).has_value(); }))
+        return ::testing::AssertionFailure() << "the dialog \"" << title << "\" stayed open";
+
+    return ::testing::AssertionSuccess();
+}
+
+/** Waits until two captures of the main window in a row are the same: it has repainted. */
+bool waitUntilSettled (ProgramUnderX& program)
+{
+    juce::Image last;
+
+    return waitUntil (20s, [&]
+    {
+        const auto image = program.captureMainWindow();
+        bool same = last.isValid() && image.getBounds() == last.getBounds();
+
+        for (int y = 0; same && y < image.getHeight(); y += 3)
+            for (int x = 0; same && x < image.getWidth(); x += 3)
+                same = image.getPixelAt (x, y) == last.getPixelAt (x, y);
+
+        last = image;
+        return same;
+    }, 250ms);
+}
+
+TEST (ProgramFiles, opensARealStyleThroughTheMenuAndSavesItAsAZkvWithItsCfg)
+{
+    ORVEK_REQUIRE_FIXTURES();
+    ProgramUnderX program;
+    ASSERT_TRUE (program.start());
+
+    const auto styleFile = fixtureFile ("8Beat.T160.STY");
+    ASSERT_TRUE (chooseFromFileMenu (program, openMidiDownPresses));
+    ASSERT_TRUE (typeIntoFileDialog (program, utf8 ("MIDI aç"), styleFile.getFullPathName()));
+
+    // This style warns about three set-up events; the alert is closed as a user would.
+    XWindowId alert = 0;
+    ASSERT_TRUE (program.waitForWindow (utf8 ("Bölüm başı kurulum"), 20s, &alert));
+    ASSERT_TRUE (program.focus (alert));
+    ASSERT_TRUE (program.key ("Return"));
+    ASSERT_TRUE (waitUntil (20s, [&] { return ! program.findWindow (utf8 ("Bölüm başı kurulum")).has_value(); }));
+    ASSERT_TRUE (waitUntilSettled (program));
+    EXPECT_TRUE (program.saveScreenshot ("main-window-after-loading-8Beat"));
+
+    // Saved under a typed name without extension, in a folder of the user's.
+    const auto folder = program.home().getChildFile ("Ritimler");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (chooseFromFileMenu (program, saveZkvDownPresses));
+    ASSERT_TRUE (typeIntoFileDialog (program, "ZKV kaydet", folder.getChildFile ("Benim Ritmim").getFullPathName()));
+
+    const auto zkv = folder.getChildFile ("Benim Ritmim.zkv");
+    const auto cfg = folder.getChildFile ("Benim Ritmim.cfg");
+    ASSERT_TRUE (waitUntil (20s, [&] { return zkv.existsAsFile() && cfg.existsAsFile(); }))
+        << "written: " << folder.findChildFiles (juce::File::findFiles, false).size() << " files";
+
+    const auto imported = importRealStyle ("8Beat.T160.STY");
+    Style saved;
+    juce::String error;
+    ASSERT_TRUE (loadZkvFile (zkv, saved, error)) << error;
+
+    juce::StringArray importedNames, savedNames;
+
+    for (const auto& s : imported.sections)
+        importedNames.add (s.name);
+
+    for (const auto& s : saved.sections)
+        savedNames.add (s.name);
+
+    EXPECT_EQ (savedNames, importedNames);
+    EXPECT_TRUE (saved.hasCasmExtension);
+
+    auto withCfg = imported;
+    juce::String summary;
+    ASSERT_TRUE (loadCfgFile (cfg, withCfg, summary, error)) << error;
+    EXPECT_TRUE (summary.startsWith (juce::String ((int) imported.sections.size()) + utf8 (" bölüm, "))) << summary;
+
+    int exitCode = -1;
+    ASSERT_TRUE (program.closeAndWaitForExit (30s, &exitCode));
+    EXPECT_EQ (exitCode, 0);
+}
+
+TEST (ProgramFiles, aStyleFileOnTheCommandLineIsRefusedWithAnAlert)
+{
+    ORVEK_REQUIRE_FIXTURES();
+    ProgramOptions options;
+    options.arguments = { fixtureFile ("Salsa_P9kFlash.sty").getFullPathName() };
+    ProgramUnderX program (options);
+    ASSERT_TRUE (program.start());
+
+    XWindowId alert = 0;
+    ASSERT_TRUE (program.waitForWindow ("Velmora Style Ardeno", 20s, &alert));
+    EXPECT_TRUE (program.saveScreenshot (alert, "alert-style-file-on-the-command-line"));
+
+    int exitCode = -1;
+    ASSERT_TRUE (program.closeAndWaitForExit (30s, &exitCode));
+    EXPECT_EQ (exitCode, 0);
+}
+
+TEST (ProgramFiles, aMidiFileOnTheCommandLineOpens)
+{
+    TemporaryFolder folder;
+    const auto bytes = sectionedStyle().build();
+    const auto mid = folder.file ("groove.mid");
+    ASSERT_TRUE (mid.replaceWithData (bytes.data(), bytes.size()));
+
+    ProgramOptions options;
+    options.arguments = { "relative.mid", "\"" + mid.getFullPathName() + "\"" };
+    ProgramUnderX program (options);
+    ASSERT_TRUE (program.start());
+
+    // Saving is offered only with sections: the dialog opening shows the file was loaded.
+    ASSERT_TRUE (chooseFromFileMenu (program, saveZkvDownPresses));
+    ASSERT_TRUE (program.waitForWindow ("ZKV kaydet", 20s));
+    EXPECT_FALSE (program.findWindow ("Velmora Style Ardeno").has_value());
+
+    int exitCode = -1;
+    ASSERT_TRUE (program.closeAndWaitForExit (30s, &exitCode));
+    EXPECT_EQ (exitCode, 0);
+}
+
+} // namespace
+} // namespace orvek
