@@ -529,7 +529,15 @@ ProgramUnderX::~ProgramUnderX()
             continue;
         }
 
-        if (focus (*found, 1s))
+        // A modal window the program opened at start (an alert about the file it was given)
+        // takes the focus offered to the main window: handing it on is the event loop's answer.
+        const auto focusedElsewhere = [this, &found]
+        {
+            const auto focused = connection->focusedWindow();
+            return focused != 0 && focused != *found && connection->processOf (focused) == (long) pid;
+        };
+
+        if (focus (*found, 1s) || focusedElsewhere())
         {
             window = *found;
             ready = true;
