@@ -239,14 +239,23 @@ const juce::Point<int> dialogFileBox { 300, 437 };
 
 ::testing::AssertionResult chooseFromFileMenu (ProgramUnderX& program, int downPresses)
 {
-    if (auto focused = program.focus (program.mainWindow()); ! focused)
-        return focused;
+    // A click that the menu bar takes while it still finishes the last menu opens nothing; a
+    // user clicks again. A menu already open is not clicked shut.
+    const auto opened = waitUntil (30s, [&program]
+    {
+        if (program.findWindow ("menu").has_value())
+            return true;
 
-    if (auto clicked = program.click (25, 12); ! clicked)
-        return clicked;
+        program.focus (program.mainWindow());
+        program.click (25, 12);
+        return bool (program.waitForWindow ("menu", 3s));
+    }, 0ms);
 
-    if (auto shown = program.waitForWindow ("menu", 20s); ! shown)
-        return shown;
+    if (! opened)
+    {
+        program.saveScreenshot ("failed-file-menu");
+        return ::testing::AssertionFailure() << "the \"Dosya\" menu did not open\n" << program.output();
+    }
 
     for (int i = 0; i < downPresses; ++i)
         if (auto pressed = program.key ("Down"); ! pressed)
@@ -256,7 +265,8 @@ const juce::Point<int> dialogFileBox { 300, 437 };
 }
 
 /** Types a path into the open file dialog's name box and confirms it twice: once to go to its
-    folder, once to choose it. */
+    folder, once to choose it. Keys the dialog was not ready for yet are typed again, as a user
+    would when the dialog stays. */
 ::testing::AssertionResult typeIntoFileDialog (ProgramUnderX& program, const juce::String& title, const juce::String& path)
 {
     XWindowId dialog = 0;
@@ -264,21 +274,23 @@ const juce::Point<int> dialogFileBox { 300, 437 };
     if (auto shown = program.waitForWindow (title, 20s, &dialog); ! shown)
         return shown;
 
-    if (auto clicked = program.clickIn (dialog, dialogFileBox.x, dialogFileBox.y); ! clicked)
-        return clicked;
+    const auto closed = waitUntil (40s, [&]
+    {
+        if (! program.findWindow (title).has_value())
+            return true;
 
-    if (auto focused = program.focus (dialog); ! focused)
-        return focused;
+        const auto typed = program.clickIn (dialog, dialogFileBox.x, dialogFileBox.y) && program.focus (dialog)
+                        && program.key ("ctrl+a") && program.typeText (path) && program.key ("Return")
+                        && program.key ("Return");
 
-    for (const auto& step : { std::function<::testing::AssertionResult()> ([&] { return program.key ("ctrl+a"); }),
-                              std::function<::testing::AssertionResult()> ([&] { return program.typeText (path); }),
-                              std::function<::testing::AssertionResult()> ([&] { return program.key ("Return"); }),
-                              std::function<::testing::AssertionResult()> ([&] { return program.key ("Return"); }) })
-        if (auto done = step(); ! done)
-            return done;
+        return typed && waitUntil (5s, [&] { return ! program.findWindow (title).has_value(); });
+    }, 0ms);
 
-    if (! waitUntil (20s, [&] { return ! program.findWindow (title).has_value(); }))
-        return ::testing::AssertionFailure() << "the dialog \"" << title << "\" stayed open";
+    if (! closed)
+    {
+        program.saveScreenshot (dialog, "failed-file-dialog");
+        return ::testing::AssertionFailure() << "the dialog \"" << title << "\" stayed open\n" << program.output();
+    }
 
     return ::testing::AssertionSuccess();
 }
@@ -313,11 +325,16 @@ TEST (ProgramFiles, opensARealStyleThroughTheMenuAndSavesItAsAZkvWithItsCfg)
     ASSERT_TRUE (typeIntoFileDialog (program, utf8 ("MIDI aç"), styleFile.getFullPathName()));
 
     // This style warns about three set-up events; the alert is closed as a user would.
+    const auto alertTitle = utf8 ("Bölüm başı kurulum");
     XWindowId alert = 0;
-    ASSERT_TRUE (program.waitForWindow (utf8 ("Bölüm başı kurulum"), 20s, &alert));
-    ASSERT_TRUE (program.focus (alert));
-    ASSERT_TRUE (program.key ("Return"));
-    ASSERT_TRUE (waitUntil (20s, [&] { return ! program.findWindow (utf8 ("Bölüm başı kurulum")).has_value(); }));
+    ASSERT_TRUE (program.waitForWindow (alertTitle, 20s, &alert));
+    ASSERT_TRUE (waitUntil (30s, [&]
+    {
+        // A key the alert was not ready for yet is pressed again.
+        return ! program.findWindow (alertTitle).has_value()
+            || (program.focus (alert) && program.key ("Return")
+                && waitUntil (3s, [&] { return ! program.findWindow (alertTitle).has_value(); }));
+    }, 0ms));
     ASSERT_TRUE (waitUntilSettled (program));
     EXPECT_TRUE (program.saveScreenshot ("main-window-after-loading-8Beat"));
 

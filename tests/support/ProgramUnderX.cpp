@@ -534,7 +534,16 @@ ProgramUnderX::~ProgramUnderX()
         const auto focusedElsewhere = [this, &found]
         {
             const auto focused = connection->focusedWindow();
-            return focused != 0 && focused != *found && connection->processOf (focused) == (long) pid;
+            XWindowAttributes focusedAttributes {};
+
+            // Only a shown window of another title: JUCE's hidden helper windows carry the pid
+            // too, and a main window made afresh during start-up (its native title bar) carries
+            // the title while the one found first is already gone.
+            const auto title = connection->titleOf (focused);
+            return focused > PointerRoot && connection->processOf (focused) == (long) pid
+                && connection->attributes (focused, focusedAttributes) && focusedAttributes.map_state == IsViewable
+                && title.isNotEmpty() && title != options.windowTitle
+                && connection->find (connection->root(), options.windowTitle, (long) pid) == found;
         };
 
         if (focus (*found, 1s) || focusedElsewhere())
