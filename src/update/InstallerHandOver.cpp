@@ -1,6 +1,5 @@
 #include "InstallerHandOver.h"
 
-#include "InstallerDownload.h"
 #include "UpdateTexts.h"
 
 namespace orvek
@@ -82,6 +81,23 @@ bool handOverToInstaller (const juce::File& installer, const juce::String& expec
         showUpdateBox (platform, juce::MessageBoxIconType::WarningIcon, updateTexts::get (updateTexts::cannotStart) + installer.getFullPathName());
 
     return started;
+}
+
+bool completeDownload (const DownloadResult& result, bool userPressedCancel, const juce::File& installer,
+                       const juce::String& expectedSha256, UpdatePlatform& platform)
+{
+    if (userPressedCancel || ! result.succeeded)
+    {
+        installer.deleteFile();
+
+        if (! userPressedCancel)
+            showUpdateBox (platform, juce::MessageBoxIconType::WarningIcon,
+                           result.errorMessage.isNotEmpty() ? result.errorMessage : updateTexts::get (updateTexts::unknownError));
+
+        return false;
+    }
+
+    return handOverToInstaller (installer, expectedSha256, platform);
 }
 
 } // namespace orvek

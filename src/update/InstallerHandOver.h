@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InstallerDownload.h"
 #include "UpdatePlatform.h"
 
 namespace orvek
@@ -27,5 +28,11 @@ juce::StringArray directStartArguments (const juce::File& logFile);
     application to quit. A changed file is deleted and reported; a file that could not be
     started stays and is reported. */
 bool handOverToInstaller (const juce::File& installer, const juce::String& expectedSha256, UpdatePlatform& platform);
+
+/** What the download window's completion does with the outcome: a failed or cancelled download
+    deletes the file and reports (unless cancelled); a successful one is handed over. True when
+    the installer started, so that the application must quit. */
+bool completeDownload (const DownloadResult& result, bool userPressedCancel, const juce::File& installer,
+                       const juce::String& expectedSha256, UpdatePlatform& platform);
 
 } // namespace orvek

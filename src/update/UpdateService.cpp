@@ -265,20 +265,7 @@ void Downloader::threadComplete (bool userPressedCancel)
     service.downloadInProgress = false;
     service.downloader = nullptr;
 
-    bool quit = false;
-
-    if (userPressedCancel || ! succeeded)
-    {
-        installerFile.deleteFile();
-
-        if (! userPressedCancel)
-            showUpdateBox (handOverPlatform, juce::MessageBoxIconType::WarningIcon,
-                           errorMessage.isNotEmpty() ? errorMessage : text (updateTexts::unknownError));
-    }
-    else
-    {
-        quit = handOverToInstaller (installerFile, info.sha256, handOverPlatform);
-    }
+    const auto quit = completeDownload ({ succeeded, errorMessage }, userPressedCancel, installerFile, info.sha256, handOverPlatform);
 
     delete this;
 
