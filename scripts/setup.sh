@@ -11,8 +11,8 @@ orvek_packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth x11-utils imagemagick
-    python3 python3-mido
+    xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
+    python3 python3-mido openssl
 )
 
 orvek_missing_packages()
