@@ -31,6 +31,7 @@ struct ServedRoute
     juce::StringPairArray headers;
     double stallSeconds = -1.0;               // >= 0: answer nothing for this long, then close
     int dripBytes = 0, dripMilliseconds = 0;  // send the body in pieces
+    double holdSeconds = -1.0;                // >= 0: keep the connection open this long after the body
 
     static ServedRoute text (const juce::String& body, int status = 200)
     {
@@ -114,6 +115,9 @@ public:
 
         if (route.stallSeconds >= 0.0)
             entry->setProperty ("stall", route.stallSeconds);
+
+        if (route.holdSeconds >= 0.0)
+            entry->setProperty ("hold", route.holdSeconds);
 
         if (route.dripBytes > 0)
             entry->setProperty ("drip", juce::Array<juce::var> { route.dripBytes, route.dripMilliseconds });

@@ -75,9 +75,17 @@ public:
             box.buttons.add (options.getButtonText (i));
 
         box.onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+        events.add ("box");
+
+        if (showRealBoxes)
+        {
+            boxes.push_back (box);
+            UpdatePlatform::showBox (options, std::move (callback));
+            return;
+        }
+
         box.callback = std::move (callback);
         boxes.push_back (box);
-        events.add ("box");
     }
 
     /** Presses a button of a recorded box: 1 for the first of two, 0 for the last. */
@@ -108,6 +116,7 @@ public:
     juce::File tempFolder { root.file ("tmp") };
     juce::File powerShell;                 // none unless a test sets one
     bool launchSucceeds = true;
+    bool showRealBoxes = false;            // JUCE's own alert windows (window tests)
 
     std::vector<RecordedBox> boxes;
     std::vector<RecordedLaunch> launches;

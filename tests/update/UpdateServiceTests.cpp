@@ -1,5 +1,6 @@
 #include "LoopbackServer.h"
 #include "MessagePump.h"
+#include "RecordingLogger.h"
 #include "RecordingPlatform.h"
 #include "update/UpdateAddress.h"
 #include "update/UpdateService.h"
@@ -12,30 +13,6 @@ namespace
 {
 
 using test::utf8;
-
-/** Records what JUCE logs, to see that no thread had to be killed. */
-class RecordingLogger final : public juce::Logger
-{
-public:
-    RecordingLogger()  { juce::Logger::setCurrentLogger (this); }
-    ~RecordingLogger() override { juce::Logger::setCurrentLogger (nullptr); }
-
-    void logMessage (const juce::String& message) override
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        messages.add (message);
-    }
-
-    bool logged (const juce::String& part)
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        return messages.joinIntoString ("\n").contains (part);
-    }
-
-private:
-    std::mutex lock;
-    juce::StringArray messages;
-};
 
 juce::String manifestFor (const juce::String& version, const juce::String& notes = "Yeni")
 {
@@ -352,7 +329,7 @@ TEST_F (UpdateService, theAutomaticCheckWaitsForItsDelay)
 
 TEST_F (UpdateService, shutdownEndsAStalledCheckWithinItsBoundAndDropsItsResult)
 {
-    RecordingLogger logger;
+    test::RecordingLogger logger;
     server.setRoute ("/manifest.txt", test::ServedRoute::stalled (30.0));
     scheduleUpdateCheck (10000);
 

@@ -15,6 +15,7 @@ A route (all keys optional):
   headers    further headers, an object
   stall      seconds to wait before answering at all, then close (bounded by the lifetime)
   drip       [bytes, milliseconds]: send the body in pieces, one piece per interval
+  hold       seconds to keep the connection open after the body (bounded by the lifetime)
 """
 import argparse
 import http.server
@@ -90,6 +91,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
         try:
             send_body(min(size, int(route.get("send", size))))
+            if "hold" in route:
+                stopping.wait(float(route["hold"]))
         except (BrokenPipeError, ConnectionResetError):
             pass
 
