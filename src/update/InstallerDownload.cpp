@@ -13,6 +13,56 @@ constexpr int readSize = 65536;
 constexpr int fileBufferSize = 16384;
 constexpr int connectionTimeoutMs = 10000;
 
+/** Reads a stream in 1 MB chunks and hands them out in the 64-byte pieces SHA256 asks for,
+    with less work per piece than juce::BufferedInputStream: the re-check runs on the message
+    thread, so its speed is the user's wait. Nothing is kept beyond the one chunk. */
+class ChunkedInput final : public juce::InputStream
+{
+public:
+    explicit ChunkedInput (juce::InputStream& sourceToRead) : source (sourceToRead) {}
+
+    juce::int64 getTotalLength() override { return source.getTotalLength(); }
+    bool isExhausted() override           { return next == end && source.isExhausted(); }
+    juce::int64 getPosition() override    { return position; }
+    bool setPosition (juce::int64) override { return false; }
+
+    int read (void* destination, int count) override
+    {
+        auto* out = static_cast<char*> (destination);
+        int done = 0;
+
+        while (done < count)
+        {
+            if (next == end && ! refill())
+                break;
+
+            const auto n = juce::jmin (count - done, (int) (end - next));
+            std::memcpy (out + done, next, (size_t) n);
+            next += n;
+            done += n;
+        }
+
+        position += done;
+        return done;
+    }
+
+private:
+    bool refill()
+    {
+        const auto got = source.read (chunk.get(), chunkSize);
+        next = chunk.get();
+        end = next + juce::jmax (0, got);
+        return got > 0;
+    }
+
+    static constexpr int chunkSize = 1 << 20;
+    juce::InputStream& source;
+    juce::HeapBlock<char> chunk { chunkSize };
+    const char* next = nullptr;
+    const char* end = nullptr;
+    juce::int64 position = 0;
+};
+
 juce::String kilobytes (juce::int64 bytes)
 {
     return juce::String (bytes / 1024) + " KB";
@@ -32,9 +82,8 @@ juce::String sha256OfFile (const juce::File& file)
     if (! input.openedOk())
         return {};
 
-    // SHA256 reads 64 bytes at a time: without a buffer each would be a system call.
-    juce::BufferedInputStream buffered (input, 1 << 20);
-    return juce::SHA256 (buffered, -1).toHexString().toLowerCase();
+    ChunkedInput chunked (input);
+    return juce::SHA256 (chunked, -1).toHexString().toLowerCase();
 }
 
 DownloadResult downloadInstaller (const UpdateInfo& info, const juce::File& target,
