@@ -2,6 +2,7 @@
 
 #include "MainComponent.h"
 #include "ui/Theme.h"
+#include "update/UpdateService.h"
 
 namespace orvek
 {
@@ -27,10 +28,15 @@ void ArdenoApp::initialise (const juce::String&)
     mainWindow->setResizeLimits (1100, 700, 10000, 10000);
     mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
     mainWindow->setVisible (true);
+
+    configureUpdateCheck ("style-ardeno", getApplicationVersion());
+    scheduleUpdateCheck (3000);
 }
 
 void ArdenoApp::shutdown()
 {
+    // Its threads and windows must end before the main window and the look-and-feel go.
+    shutdownUpdateService();
     mainWindow = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel = nullptr;
