@@ -69,6 +69,22 @@ protected:
         EXPECT_LT (requests[0].unixSeconds * 1000.0, (double) startedAt + 20000.0);
     }
 
+    /** Starts the program, waits for the offer (saved as a screenshot when named) and takes it with Return. */
+    void startThenAcceptOffer (ProgramUnderX& program, const juce::String& screenshot = {})
+    {
+        XWindowId dialog = 0;
+        startAndWaitForOffer (program, dialog);
+        ASSERT_FALSE (HasFatalFailure());
+
+        if (screenshot.isNotEmpty())
+        {
+            EXPECT_TRUE (program.saveScreenshot (screenshot));
+        }
+
+        ASSERT_TRUE (program.focus (dialog));
+        ASSERT_TRUE (program.key ("Return"));
+    }
+
     LoopbackServer server;
     juce::File programTemp { server.workFolder().file ("program tmp") };
     juce::File installerScript;
@@ -79,13 +95,8 @@ TEST_F (UpdateEndToEnd, returnOnTheOfferDownloadsHandsOverAndQuits)
 {
     offer (sha256OfFile (installerScript));
     ProgramUnderX program (options());
-    XWindowId dialog = 0;
-    startAndWaitForOffer (program, dialog);
+    startThenAcceptOffer (program, "update-offer");
     ASSERT_FALSE (HasFatalFailure());
-    EXPECT_TRUE (program.saveScreenshot ("update-offer"));
-
-    ASSERT_TRUE (program.focus (dialog));
-    ASSERT_TRUE (program.key ("Return"));
 
     int exitCode = -1;
     ASSERT_TRUE (program.waitForExit (60s, &exitCode));
@@ -106,12 +117,8 @@ TEST_F (UpdateEndToEnd, aWrongDigestLeavesAWarningAndTheProgramRunning)
 {
     offer (juce::String::repeatedString ("0", 64));
     ProgramUnderX program (options());
-    XWindowId dialog = 0;
-    startAndWaitForOffer (program, dialog);
+    startThenAcceptOffer (program);
     ASSERT_FALSE (HasFatalFailure());
-
-    ASSERT_TRUE (program.focus (dialog));
-    ASSERT_TRUE (program.key ("Return"));
 
     XWindowId warning = 0;
     ASSERT_TRUE (program.waitForWindow (utf8 ("Güncelleme"), 30s, &warning));
@@ -137,11 +144,8 @@ TEST_F (UpdateEndToEnd, theProgressWindowShowsWhileTheInstallerArrives)
     offer (sha256OfFile (big));
 
     ProgramUnderX program (options());
-    XWindowId dialog = 0;
-    startAndWaitForOffer (program, dialog);
+    startThenAcceptOffer (program);
     ASSERT_FALSE (HasFatalFailure());
-    ASSERT_TRUE (program.focus (dialog));
-    ASSERT_TRUE (program.key ("Return"));
 
     XWindowId progress = 0;
     ASSERT_TRUE (program.waitForWindow (utf8 ("Güncelleme indiriliyor: 1.2.0"), 30s, &progress));
