@@ -2,6 +2,7 @@
 
 #include "UpdateAddress.h"
 #include "UpdateTexts.h"
+#include "model/JsonGuard.h"
 
 namespace orvek
 {
@@ -17,7 +18,8 @@ struct FieldNumber
 
 FieldNumber readField (const juce::String& field)
 {
-    auto p = field.trim().getCharPointer();
+    const auto trimmed = field.trim();
+    auto p = trimmed.getCharPointer();
     FieldNumber number;
 
     if (*p == '-' || *p == '+')
@@ -57,51 +59,6 @@ int compareFields (const FieldNumber& a, const FieldNumber& b)
     return a.negative ? -magnitude : magnitude;
 }
 
-/** The deepest nesting of objects and arrays, read the way juce::JSON reads strings (in double
-    or single quotes, a backslash escaping the next character). Stops counting past the limit. */
-int nestingDepth (const juce::String& text, int limit)
-{
-    int depth = 0, deepest = 0;
-    juce::juce_wchar quote = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (quote != 0)
-        {
-            if (c == '\\')
-            {
-                ++p;
-
-                if (p.isEmpty())
-                    break;
-            }
-            else if (c == quote)
-            {
-                quote = 0;
-            }
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '{' || c == '[')
-        {
-            deepest = juce::jmax (deepest, ++depth);
-
-            if (deepest > limit)
-                break;
-        }
-        else if (c == '}' || c == ']')
-        {
-            depth = juce::jmax (0, depth - 1);
-        }
-    }
-
-    return deepest;
-}
-
 bool isCompleteVersion (const juce::String& version)
 {
     return version.isNotEmpty() && version.length() <= maxVersionLength && version.containsOnly ("0123456789.");
@@ -130,7 +87,7 @@ UpdateInfo readUpdateManifest (const juce::String& text, const juce::String& app
 {
     UpdateInfo info;
 
-    if (text.getNumBytesAsUTF8() > (size_t) maxManifestBytes || nestingDepth (text, maxManifestDepth) > maxManifestDepth)
+    if (text.getNumBytesAsUTF8() > (size_t) maxManifestBytes || ! isSafeForJsonParser (text, maxManifestDepth))
     {
         info.error = updateTexts::get (updateTexts::manifestUnreadable);
         return info;

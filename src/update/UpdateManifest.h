@@ -5,8 +5,8 @@
 namespace orvek
 {
 
-/** A manifest longer than this, or nested deeper than maxManifestDepth, is refused before
-    the JSON parser sees it: the parser recurses once per level without a limit. */
+/** A manifest longer than this, nested deeper than maxManifestDepth or holding a number too
+    long for the JSON parser is refused before the parser sees it (isSafeForJsonParser). */
 constexpr int maxManifestBytes = 65536;
 constexpr int maxManifestDepth = 32;
 

@@ -93,6 +93,25 @@ private:
 };
 
 //==============================================================================
+/** The one automatic check. Owned by the service rather than left to juce::Timer::callAfterDelay,
+    whose pending call can be neither cancelled at quit nor freed. */
+class ScheduledCheck final : private juce::Timer
+{
+public:
+    explicit ScheduledCheck (int delayMs) { startTimer (juce::jmax (1, delayMs)); }
+    ~ScheduledCheck() override { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+        startUpdateCheck (false);
+    }
+
+    JUCE_DECLARE_NON_COPYABLE (ScheduledCheck)
+};
+
+//==============================================================================
 struct ServiceState
 {
     juce::String appId;
@@ -106,6 +125,7 @@ struct ServiceState
     std::unique_ptr<CheckThread> checkThread;   // the running check, or a finished one awaiting deletion
     juce::uint32 lastCheckSerial = 0;
     Downloader* downloader = nullptr;           // deletes itself when its window completes
+    std::unique_ptr<ScheduledCheck> scheduledCheck;
 
     // Raised by shutdown: scheduled checks, menus and dialogs from before it do nothing.
     juce::uint32 generation = 0;
@@ -312,7 +332,7 @@ void configureUpdateCheck (const juce::String& appId, const juce::String& curren
 
 void scheduleUpdateCheck (int delayMs)
 {
-    juce::Timer::callAfterDelay (delayMs, whileServiceLives ([] { startUpdateCheck (false); }));
+    state().scheduledCheck = std::make_unique<ScheduledCheck> (delayMs);
 }
 
 void startUpdateCheck (bool manual)
@@ -408,6 +428,7 @@ void shutdownUpdateService()
     service.shutDown = true;
     service.checkInProgress = false;
     service.declinedVersion.clear();
+    service.scheduledCheck.reset();
 
     if (auto check = std::move (service.checkThread))
     {

@@ -158,6 +158,9 @@ TEST (ReadUpdateManifest, refusesLargeAndDeepTextsBeforeParsing)
         { "nested 33 deep", "{\"apps\":{\"style-ardeno\":{\"version\":\"1.2\",\"url\":" + goodUrl + ",\"sha256\":\"ab\",\"x\":"
                                 + nested (30, "1") + "}}}", false },
         { "a hundred thousand levels", nested (100000, ""), false },
+        { "a minus sign before no digit", "{\"apps\":{\"style-ardeno\":{\"version\":-x99999999999999999}}}", false },
+        { "a number too long for the parser", "{\"apps\":{\"style-ardeno\":{\"version\":66666666666666666666,\"url\":" + goodUrl
+                                + ",\"sha256\":\"ab\"}}}", false },
         { "brackets inside strings do not count", manifestWith ("{\"version\":\"1.2\",\"url\":" + goodUrl
                                 + ",\"sha256\":\"ab\",\"notes\":\"" + juce::String::repeatedString ("[{", 40) + "\\\"[[\"}"), true },
         { "brackets inside single-quoted strings do not count", manifestWith ("{\"version\":\"1.2\",\"url\":" + goodUrl
