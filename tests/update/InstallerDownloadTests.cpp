@@ -1,5 +1,5 @@
 #include "LoopbackServer.h"
-#include "MessagePump.h"
+#include "support/MessagePump.h"
 #include "RecordingPlatform.h"
 #include "update/InstallerDownload.h"
 #include "update/InstallerHandOver.h"
@@ -13,6 +13,8 @@ namespace orvek
 {
 namespace
 {
+
+using namespace std::chrono_literals;
 
 using test::utf8;
 
@@ -250,13 +252,13 @@ TEST_F (InstallerDownload, aCancelEndsASlowDownloadAtOnce)
                              });
 
     // Wait until the server is sending, then cancel as the window's "İptal" does.
-    EXPECT_TRUE (test::pumpUntil ([this] { return ! server.requests().empty(); }, 20000.0));
+    EXPECT_TRUE (test::pumpUntil (20s, [this] { return ! server.requests().empty(); }));
 
     const auto cancelledAt = juce::Time::getMillisecondCounterHiRes();
     progress.stop = true;
     request.cancel();
 
-    test::pumpUntil ([&finished] { return finished.load(); }, 10000.0);
+    test::pumpUntil (10s, [&finished] { return finished.load(); });
 
     const auto tookMs = juce::Time::getMillisecondCounterHiRes() - cancelledAt;
     downloading.join();

@@ -1,4 +1,4 @@
-#include "MessagePump.h"
+#include "support/MessagePump.h"
 #include "RecordingPlatform.h"
 #include "support/Fixtures.h"
 #include "update/InstallerDownload.h"
@@ -10,6 +10,8 @@ namespace orvek
 {
 namespace
 {
+
+using namespace std::chrono_literals;
 
 using test::utf8;
 
@@ -221,7 +223,7 @@ TEST_F (ArgvLaunch, runsTheProgramWithExactlyItsArguments)
     UpdatePlatform juceDefaults;
     ASSERT_TRUE (juceDefaults.launch (script, arguments));
 
-    ASSERT_TRUE (test::pumpUntil ([this] { return record.existsAsFile(); }, 20000.0)) << "the script did not run";
+    ASSERT_TRUE (test::pumpUntil (20s, [this] { return record.existsAsFile(); })) << "the script did not run";
     juce::StringArray lines;
     record.readLines (lines);
     lines.removeEmptyStrings (false);

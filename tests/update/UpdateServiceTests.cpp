@@ -1,5 +1,5 @@
 #include "LoopbackServer.h"
-#include "MessagePump.h"
+#include "support/MessagePump.h"
 #include "RecordingLogger.h"
 #include "RecordingPlatform.h"
 #include "update/UpdateAddress.h"
@@ -11,6 +11,8 @@ namespace orvek
 {
 namespace
 {
+
+using namespace std::chrono_literals;
 
 using test::utf8;
 
@@ -52,7 +54,7 @@ protected:
         const auto requestsBefore = server.requests().size();
         startUpdateCheck (manual);
         ASSERT_TRUE (isUpdateCheckInProgress());
-        ASSERT_TRUE (test::pumpUntil ([] { return ! isUpdateCheckInProgress(); }, 30000.0)) << "the check did not end";
+        ASSERT_TRUE (test::pumpUntil (30s, [] { return ! isUpdateCheckInProgress(); })) << "the check did not end";
         test::drainMessages();
         EXPECT_LE (platform.boxes.size(), boxesBefore + 1) << "one result at the most";
         EXPECT_EQ (server.requests().size(), requestsBefore + 1);
@@ -160,7 +162,7 @@ TEST_F (UpdateService, anUnreachableServerIsReportedOnlyToAManualCheck)
         SCOPED_TRACE (manual ? "manual" : "automatic");
         platform.boxes.clear();
         startUpdateCheck (manual);
-        ASSERT_TRUE (test::pumpUntil ([] { return ! isUpdateCheckInProgress(); }, 30000.0));
+        ASSERT_TRUE (test::pumpUntil (30s, [] { return ! isUpdateCheckInProgress(); }));
         test::drainMessages();
 
         if (manual)
@@ -186,7 +188,7 @@ TEST_F (UpdateService, aSelfSignedHttpsServerIsUnreachable)
     platform.setManifestAddress (secure.url ("/manifest.txt"));
 
     startUpdateCheck (true);
-    ASSERT_TRUE (test::pumpUntil ([] { return ! isUpdateCheckInProgress(); }, 30000.0));
+    ASSERT_TRUE (test::pumpUntil (30s, [] { return ! isUpdateCheckInProgress(); }));
 
     ASSERT_EQ (platform.boxes.size(), 1u);
     EXPECT_EQ (platform.boxes[0].message, utf8 ("Güncelleme sunucusuna ulaşılamadı."));
@@ -307,7 +309,7 @@ TEST_F (UpdateService, aRequestDuringACheckDoesNothing)
     startUpdateCheck (true);
     startUpdateCheck (false);
 
-    ASSERT_TRUE (test::pumpUntil ([] { return ! isUpdateCheckInProgress(); }, 30000.0));
+    ASSERT_TRUE (test::pumpUntil (30s, [] { return ! isUpdateCheckInProgress(); }));
     test::drainMessages();
 
     EXPECT_EQ (server.requests().size(), 1u);
@@ -322,9 +324,9 @@ TEST_F (UpdateService, theAutomaticCheckWaitsForItsDelay)
 
     scheduleUpdateCheck (400);
 
-    ASSERT_TRUE (test::pumpUntil ([this] { return ! server.requests().empty(); }, 30000.0));
+    ASSERT_TRUE (test::pumpUntil (30s, [this] { return ! server.requests().empty(); }));
     EXPECT_GE (server.requests()[0].unixSeconds * 1000.0, (double) scheduledAt + 390.0);
-    ASSERT_TRUE (test::pumpUntil ([this] { return platform.boxes.size() == 1; }, 30000.0));
+    ASSERT_TRUE (test::pumpUntil (30s, [this] { return platform.boxes.size() == 1; }));
 }
 
 TEST_F (UpdateService, shutdownEndsAStalledCheckWithinItsBoundAndDropsItsResult)
@@ -334,7 +336,7 @@ TEST_F (UpdateService, shutdownEndsAStalledCheckWithinItsBoundAndDropsItsResult)
     scheduleUpdateCheck (10000);
 
     startUpdateCheck (true);
-    ASSERT_TRUE (test::pumpUntil ([this] { return ! server.requests().empty(); }, 30000.0));
+    ASSERT_TRUE (test::pumpUntil (30s, [this] { return ! server.requests().empty(); }));
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     shutdownUpdateService();

@@ -2,7 +2,7 @@
 // the progress window, the warning boxes and the right-click menu on a real label.
 
 #include "LoopbackServer.h"
-#include "MessagePump.h"
+#include "support/MessagePump.h"
 #include "RecordingLogger.h"
 #include "RecordingPlatform.h"
 #include "update/InstallerDownload.h"
@@ -14,6 +14,8 @@ namespace orvek
 {
 namespace
 {
+
+using namespace std::chrono_literals;
 
 using test::utf8;
 
@@ -99,7 +101,7 @@ protected:
     juce::AlertWindow* waitForAlert (const juce::String& title)
     {
         juce::AlertWindow* found = nullptr;
-        test::pumpUntil ([&] { return (found = modalAlert (title)) != nullptr; }, 30000.0);
+        test::pumpUntil (30s, [&] { return (found = modalAlert (title)) != nullptr; });
         return found;
     }
 
@@ -137,7 +139,7 @@ TEST_F (UpdateWindows, acceptingTheOfferDownloadsWithProgressThenHandsOverAndQui
     EXPECT_TRUE (hasProgressBar (*progress));
     EXPECT_TRUE (isUpdateCheckInProgress());
 
-    ASSERT_TRUE (test::pumpUntil ([this] { return platform.events.contains ("quit"); }, 60000.0));
+    ASSERT_TRUE (test::pumpUntil (60s, [this] { return platform.events.contains ("quit"); }));
     EXPECT_EQ (platform.events, juce::StringArray ("box", "launch", "quit"));
     ASSERT_EQ (platform.launches.size(), 1u);
     EXPECT_EQ (platform.launches[0].program, installer);
@@ -176,12 +178,12 @@ TEST_F (UpdateWindows, cancelStopsASlowDownloadWithinTwoSeconds)
 
     auto* progress = waitForAlert (utf8 ("Güncelleme indiriliyor: 1.2.0"));
     ASSERT_NE (progress, nullptr);
-    ASSERT_TRUE (test::pumpUntil ([this] { return installerRequests() == 1; }, 30000.0));
+    ASSERT_TRUE (test::pumpUntil (30s, [this] { return installerRequests() == 1; }));
 
     const auto cancelledAt = juce::Time::getMillisecondCounterHiRes();
     progress->triggerButtonClick (utf8 ("İptal"));
 
-    ASSERT_TRUE (test::pumpUntil ([] { return ! isUpdateCheckInProgress(); }, 15000.0));
+    ASSERT_TRUE (test::pumpUntil (15s, [] { return ! isUpdateCheckInProgress(); }));
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - cancelledAt, 2000.0);
     EXPECT_FALSE (logger.logged ("killing thread by force"));
     EXPECT_FALSE (installer.exists());
@@ -204,14 +206,14 @@ TEST_F (UpdateWindows, whileADownloadRunsNoCheckStartsAndNoOtherOfferActs)
 
     // The offer leaves the service idle: a second check opens a second offer.
     startUpdateCheck (true);
-    ASSERT_TRUE (test::pumpUntil ([this] { return platform.boxes.size() == 2; }, 30000.0));
+    ASSERT_TRUE (test::pumpUntil (30s, [this] { return platform.boxes.size() == 2; }));
     auto* second = waitForAlert (utf8 ("Velmora güncellemesi"));
     ASSERT_NE (second, nullptr);
     ASSERT_NE (second, first);
 
     first->triggerButtonClick (utf8 ("Güncelle"));
     ASSERT_NE (waitForAlert (utf8 ("Güncelleme indiriliyor: 1.2.0")), nullptr);
-    ASSERT_TRUE (test::pumpUntil ([this] { return installerRequests() == 1; }, 30000.0));
+    ASSERT_TRUE (test::pumpUntil (30s, [this] { return installerRequests() == 1; }));
 
     const auto manifestRequests = server.requests().size() - 1;
     startUpdateCheck (true);
@@ -236,7 +238,7 @@ TEST_F (UpdateWindows, shutdownDuringAStalledDownloadEndsItAndDeletesThePartialF
     ASSERT_NE (dialog, nullptr);
     dialog->triggerButtonClick (utf8 ("Güncelle"));
     ASSERT_NE (waitForAlert (utf8 ("Güncelleme indiriliyor: 1.2.0")), nullptr);
-    ASSERT_TRUE (test::pumpUntil ([this] { return installer.getSize() >= 65536; }, 30000.0));
+    ASSERT_TRUE (test::pumpUntil (30s, [this] { return installer.getSize() >= 65536; }));
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     shutdownUpdateService();
@@ -305,7 +307,7 @@ TEST_F (UpdateWindows, rightClickOnTheStatusLineOffersAManualCheck)
     LabelWindow window;
     attachUpdateMenu (window.label);
     EXPECT_EQ (window.label.getTooltip(), utf8 ("Sağ tık: güncellemeleri denetle"));
-    ASSERT_TRUE (test::pumpUntil ([&window] { return window.isShowing(); }, 10000.0));
+    ASSERT_TRUE (test::pumpUntil (10s, [&window] { return window.isShowing(); }));
 
     // A left click opens nothing.
     auto before = desktopWindows();
@@ -317,17 +319,17 @@ TEST_F (UpdateWindows, rightClickOnTheStatusLineOffersAManualCheck)
     // A right click opens the one-item menu; choosing the item starts a manual check.
     window.click (juce::ModifierKeys::rightButtonModifier);
     juce::Component* menu = nullptr;
-    ASSERT_TRUE (test::pumpUntil ([&]
+    ASSERT_TRUE (test::pumpUntil (10s, [&]
                                   {
                                       const auto added = newDesktopWindows (before);
                                       menu = added.isEmpty() ? nullptr : added.getFirst();
                                       return menu != nullptr;
-                                  }, 10000.0)) << "no menu appeared";
+                                  })) << "no menu appeared";
 
     menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
 
-    ASSERT_TRUE (test::pumpUntil ([this] { return platform.boxes.size() == 1; }, 30000.0));
+    ASSERT_TRUE (test::pumpUntil (30s, [this] { return platform.boxes.size() == 1; }));
     EXPECT_EQ (platform.boxes[0].message, utf8 ("Sürüm güncel: 1.1.27"));
     EXPECT_EQ (server.requests().size(), 1u);
 }
