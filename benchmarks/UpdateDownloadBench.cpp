@@ -78,12 +78,20 @@ namespace
         std::thread sampler;
     };
 
-    class NoProgress final : public DownloadProgress
+    /** Notes when the verification starts, to tell the transfer from the digest. */
+    class VerificationClock final : public DownloadProgress
     {
     public:
-        void showStatus (const juce::String&) override {}
+        void showStatus (const juce::String& status) override
+        {
+            if (status.startsWith ("Do"))   // "Doğrulanıyor..."
+                verifyingSince = juce::Time::getMillisecondCounterHiRes();
+        }
+
         void showProgress (double) override {}
         bool stopRequested() override { return false; }
+
+        double verifyingSince = 0.0;
     };
 
     void downloadFromLoopback (benchmark::State& state)
@@ -109,19 +117,27 @@ namespace
 
         test::TemporaryFolder temp;
         const auto target = installerFileFor ("style-ardeno", "1.2.0", temp.get());
-        NoProgress progress;
-        double growth = 0.0;
+        VerificationClock progress;
+        double growth = 0.0, transferMs = 0.0, verifyMs = 0.0;
 
         for (auto _ : state)
         {
             ResidentPeak peak;
             WebRequest request;
+            const auto started = juce::Time::getMillisecondCounterHiRes();
 
             if (! downloadInstaller (info, target, request, progress).succeeded)
                 state.SkipWithError ("the download failed");
 
+            transferMs += progress.verifyingSince - started;
+            verifyMs += juce::Time::getMillisecondCounterHiRes() - progress.verifyingSince;
             growth = std::max (growth, peak.growthMegabytes());
         }
+
+        const auto megabytes = (double) size / (double) megabyte * (double) state.iterations();
+        state.counters["transfer_MB_per_s"] = megabytes / (transferMs / 1000.0);
+        state.counters["verify_MB_per_s"] = megabytes / (verifyMs / 1000.0);
+        state.counters["speed_vs_100MB_per_s"] = megabytes / ((transferMs + verifyMs) / 1000.0) / 100.0;
 
         state.SetBytesProcessed ((int64_t) state.iterations() * size);
         state.counters["MB_per_s"] = benchmark::Counter ((double) size / (double) megabyte,
@@ -136,12 +152,18 @@ namespace
         test::TemporaryFolder temp;
         const auto file = writePatternFile (temp.file ("Velmora-style-ardeno-Setup-1.2.0.exe"), size);
         juce::String digest;
+        double totalMs = 0.0;
 
         for (auto _ : state)
+        {
+            const auto started = juce::Time::getMillisecondCounterHiRes();
             digest = sha256OfFile (file);
+            totalMs += juce::Time::getMillisecondCounterHiRes() - started;
+        }
 
         benchmark::DoNotOptimize (digest);
         state.SetBytesProcessed ((int64_t) state.iterations() * size);
+        state.counters["time_vs_0.5s"] = totalMs / (double) state.iterations() / 500.0;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ArdenoApp.h"
 
+#include "AppInfo.h"
 #include "MainComponent.h"
 #include "ui/Theme.h"
 #include "update/UpdateService.h"
@@ -10,8 +11,8 @@ namespace orvek
 ArdenoApp::ArdenoApp() = default;
 ArdenoApp::~ArdenoApp() = default;
 
-const juce::String ArdenoApp::getApplicationName()    { return "Velmora Style Ardeno"; }
-const juce::String ArdenoApp::getApplicationVersion() { return "1.1.27"; }
+const juce::String ArdenoApp::getApplicationName()    { return appInfo::name; }
+const juce::String ArdenoApp::getApplicationVersion() { return appInfo::version; }
 bool ArdenoApp::moreThanOneInstanceAllowed()          { return true; }
 
 void ArdenoApp::initialise (const juce::String&)
@@ -23,13 +24,15 @@ void ArdenoApp::initialise (const juce::String&)
 
     mainWindow = std::make_unique<Window> (title, theme::background, juce::DocumentWindow::allButtons, true);
     mainWindow->setUsingNativeTitleBar (true);
-    mainWindow->setContentOwned (new MainComponent(), true);
+    auto* content = new MainComponent();
+    mainWindow->setContentOwned (content, true);
     mainWindow->setResizable (true, false);
     mainWindow->setResizeLimits (1100, 700, 10000, 10000);
     mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
     mainWindow->setVisible (true);
 
     configureUpdateCheck ("style-ardeno", getApplicationVersion());
+    attachUpdateMenu (content->getStatusLabel());
     scheduleUpdateCheck (3000);
 }
 

@@ -3,6 +3,8 @@
 // with the hand-over to a script standing in for the installer, and a refused digest.
 
 #include "LoopbackServer.h"
+#include "app/MainComponent.h"
+#include "ui/Theme.h"
 #include "support/ProgramUnderX.h"
 #include "update/InstallerDownload.h"
 
@@ -160,6 +162,46 @@ TEST_F (UpdateEndToEnd, theProgressWindowShowsWhileTheInstallerArrives)
     EXPECT_EQ (exitCode, 0);
     EXPECT_FALSE (programTemp.getChildFile ("Velmora-style-ardeno-Setup-1.2.0.exe").exists());
     EXPECT_TRUE (program.output().indexOf ("killing thread by force") < 0) << program.output();
+}
+
+TEST_F (UpdateEndToEnd, rightClickOnTheStatusLineChecksAndReportsTheVersionCurrent)
+{
+    server.setRoute ("/manifest.txt", ServedRoute::text (
+        "{\"apps\":{\"style-ardeno\":{\"version\":\"1.1.27\",\"url\":\"" + server.url ("/Setup.exe")
+        + "\",\"sha256\":\"ab\"}}}"));
+
+    // A screen no higher than the window, so that the menu opens above the status line, inside it.
+    auto o = options();
+    o.screenHeight = 900;
+    ProgramUnderX program (o);
+    pointProgramAtServer (program);
+    ASSERT_TRUE (program.start());
+
+    // The automatic check finds nothing new and says nothing.
+    ASSERT_TRUE (waitUntil (30s, [this] { return server.requests().size() == 1; }));
+
+    const auto status = MainComponent::computeLayout ({ 0, 0, 1440, 900 }).statusLabel;
+    ASSERT_TRUE (program.click (status.getX() + 200, status.getCentreY(), 3));
+
+    XWindowId menu = 0;
+    ASSERT_TRUE (program.waitForWindow ("menu", 10s, &menu));
+    EXPECT_TRUE (program.saveScreenshot ("update-menu"));
+    const auto menuBounds = program.screenBounds (menu);
+    ASSERT_TRUE (program.clickIn (menu, menuBounds.getWidth() / 2, menuBounds.getHeight() / 2));
+
+    XWindowId box = 0;
+    ASSERT_TRUE (program.waitForWindow (utf8 ("Güncelleme"), 30s, &box));
+    EXPECT_EQ (server.requests().size(), 2u) << "the menu item started a manual check";
+    ASSERT_TRUE (waitUntil (10s, [&] { return ! program.findWindow ("menu").has_value(); }));
+
+    // Where the menu was, the main window has painted itself again.
+    const auto whereMenuWas = menuBounds.getCentre() - program.screenPosition (program.mainWindow());
+    EXPECT_TRUE (program.waitForPixel (whereMenuWas.x, whereMenuWas.y, theme::background));
+    EXPECT_TRUE (program.saveScreenshot ("update-up-to-date"));
+
+    int exitCode = -1;
+    ASSERT_TRUE (program.closeAndWaitForExit (30s, &exitCode));
+    EXPECT_EQ (exitCode, 0);
 }
 
 } // namespace
