@@ -187,7 +187,10 @@ TEST_F (UpdateEndToEnd, rightClickOnTheStatusLineChecksAndReportsTheVersionCurre
     ASSERT_TRUE (program.waitForWindow ("menu", 10s, &menu));
     EXPECT_TRUE (program.saveScreenshot ("update-menu"));
     const auto menuBounds = program.screenBounds (menu);
-    ASSERT_TRUE (program.clickIn (menu, menuBounds.getWidth() / 2, menuBounds.getHeight() / 2));
+
+    // The keys reach the open menu, whatever the mouse does meanwhile.
+    ASSERT_TRUE (program.key ("Down"));
+    ASSERT_TRUE (program.key ("Return"));
 
     XWindowId box = 0;
     ASSERT_TRUE (program.waitForWindow (utf8 ("Güncelleme"), 30s, &box));
