@@ -83,8 +83,19 @@ protected:
             EXPECT_TRUE (program.saveScreenshot (screenshot));
         }
 
-        ASSERT_TRUE (program.focus (dialog));
-        ASSERT_TRUE (program.key ("Return"));
+        // Return is pressed again only while the offer is still open after a while: on a loaded
+        // machine the first press can come before the window takes keys. Once taken, the offer
+        // closes at once, and a second Return would cancel the download.
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            ASSERT_TRUE (program.focus (dialog));
+            ASSERT_TRUE (program.key ("Return"));
+
+            if (waitUntil (10s, [&] { return ! program.findWindow (utf8 ("Velmora güncellemesi")).has_value(); }))
+                return;
+        }
+
+        FAIL() << "the offer never took the Return key";
     }
 
     LoopbackServer server;
