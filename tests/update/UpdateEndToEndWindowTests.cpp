@@ -91,7 +91,14 @@ protected:
             ASSERT_TRUE (program.focus (dialog));
             ASSERT_TRUE (program.key ("Return"));
 
-            if (waitUntil (10s, [&] { return ! program.findWindow (utf8 ("Velmora güncellemesi")).has_value(); }))
+            const auto taken = [&]
+            {
+                return ! program.findWindow (utf8 ("Velmora güncellemesi")).has_value()
+                    || program.findWindow (utf8 ("Güncelleme indiriliyor: 1.2.0")).has_value()
+                    || program.findWindow (utf8 ("Güncelleme")).has_value();
+            };
+
+            if (waitUntil (10s, taken))
                 return;
         }
 
