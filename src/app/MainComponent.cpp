@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "player/ChordType.h"
 #include "ui/Theme.h"
+#include "update/UpdateService.h"
 
 #include <array>
 
@@ -15,6 +16,7 @@ namespace
 constexpr std::array<int, 6> bendRanges { 0, 1, 2, 4, 12, 24 };
 constexpr int firstBendRangeId = 200;
 constexpr int quitId = 8;
+constexpr int checkUpdatesId = 100;
 constexpr int versionId = 999;
 
 const std::array<const char*, 8> iconNames {
@@ -240,8 +242,7 @@ juce::PopupMenu MainComponent::getMenuForIndex (int menuIndex, const juce::Strin
     }
     else if (menuIndex == 1)
     {
-        // The update check arrives with the update service; until then its item is greyed.
-        menu.addItem (100, juce::String::fromUTF8 ("Güncellemeleri denetle"), false);
+        menu.addItem (checkUpdatesId, juce::String::fromUTF8 ("Güncellemeleri denetle"));
         menu.addItem (versionId, juce::String::fromUTF8 ("Sürüm ") + appInfo::version, false);
     }
 
@@ -255,6 +256,12 @@ void MainComponent::menuItemSelected (int menuItemId, int)
         if (auto* app = juce::JUCEApplication::getInstance())
             app->systemRequestedQuit();
 
+        return;
+    }
+
+    if (menuItemId == checkUpdatesId)
+    {
+        startUpdateCheck (true);
         return;
     }
 

@@ -50,6 +50,9 @@ public:
     juce::PopupMenu getMenuForIndex (int menuIndex, const juce::String& menuName) override;
     void menuItemSelected (int menuItemId, int topLevelMenuIndex) override;
 
+    /** The status line, which the application gives the update service's right-click menu. */
+    juce::Label& getStatusLabel() noexcept { return statusLabel; }
+
 private:
     friend class MainComponentTestPeer;
 

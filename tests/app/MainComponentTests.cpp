@@ -1,7 +1,10 @@
 #include "MainComponentRig.h"
 #include "support/RealStyles.h"
 #include "support/ScopedDarkLook.h"
+#include "support/MessagePump.h"
 #include "ui/Theme.h"
+#include "update/RecordingPlatform.h"
+#include "update/UpdateService.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@ namespace
 {
 
 using test::utf8;
+using namespace std::chrono_literals;
 
 std::string rect (juce::Rectangle<int> r)
 {
@@ -366,7 +370,25 @@ TEST (MainComponentMenus, helpMenu)
 {
     test::ComponentRig rig;
     EXPECT_EQ (linesOf (rig.component->getMenuForIndex (1, utf8 ("Yardım"))),
-               utf8Lines ({ "100 Güncellemeleri denetle (off)", "999 Sürüm 1.1.27 (off)" }));
+               utf8Lines ({ "100 Güncellemeleri denetle", "999 Sürüm 1.1.27 (off)" }));
+}
+
+TEST (MainComponentMenus, checkingForUpdatesStartsAManualCheck)
+{
+    test::ComponentRig rig;
+    test::RecordingPlatform platform;   // no override file: the built-in address, which never resolves
+    UpdatePlatform::use (&platform);
+    configureUpdateCheck ("style-ardeno", "1.1.27");
+
+    rig.component->menuItemSelected (100, 1);
+
+    EXPECT_TRUE (isUpdateCheckInProgress());
+    EXPECT_TRUE (test::pumpUntil (30s, [] { return ! isUpdateCheckInProgress(); }));
+    ASSERT_EQ (platform.boxes.size(), 1u) << "a manual check always answers";
+    EXPECT_EQ (platform.boxes[0].message, utf8 ("Güncelleme sunucusuna ulaşılamadı."));
+
+    shutdownUpdateService();
+    UpdatePlatform::use (nullptr);
 }
 
 TEST (MainComponentMenus, bendRangeSubmenuTicksTheSettingAndStoresTheChoice)
@@ -409,7 +431,7 @@ TEST (MainComponentMenus, bendRangeSubmenuTicksTheSettingAndStoresTheChoice)
     // The loaded style is not changed, and other ids do nothing.
     rig->setStatus ("kept", false);
 
-    for (const int id : { 1, 4, 9, 100, 199, 206, 999 })
+    for (const int id : { 1, 4, 9, 199, 206, 999 })
         rig.component->menuItemSelected (id, 0);
 
     EXPECT_EQ (rig->status(), "kept");
