@@ -12,6 +12,7 @@ orvek_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth x11-utils imagemagick
+    fonts-symbola
     python3 python3-mido
 )
 

@@ -1,5 +1,6 @@
 #include "SectionPanel.h"
 
+#include "GlyphFallback.h"
 #include "PanelStyle.h"
 
 namespace orvek
@@ -353,7 +354,7 @@ void SectionPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int 
 
     g.setColour (isPlaying ? theme::success : isQueued ? theme::warning : theme::textMuted);
     g.setFont (juce::Font (11.0f));
-    g.drawText (rowSecondLine (section, isPlaying, isQueued), secondLine, juce::Justification::centredLeft, true);
+    drawTextWithGlyphFallback (g, rowSecondLine (section, isPlaying, isQueued), secondLine, juce::Justification::centredLeft);
 }
 
 void SectionPanel::selectedRowsChanged (int lastRowSelected)

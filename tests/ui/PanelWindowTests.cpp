@@ -1,0 +1,203 @@
+// The panels in a real window on the X display: what they paint when nothing changes, and
+// pictures of each with a real style, saved to build/screenshots for a person to look at.
+
+#include "ui/CasmPanel.h"
+#include "ui/MixerPanel.h"
+#include "ui/NoteView.h"
+#include "ui/SectionPanel.h"
+
+#include "player/RecordingMidi.h"
+#include "support/ComponentTesting.h"
+#include "support/RealStyles.h"
+#include "support/StyleBuilder.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <thread>
+
+// One pass of JUCE's message loop on this platform. The build has no modal loops, so a test
+// that must pump messages while it waits calls the step the loop itself is made of.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace orvek
+{
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+/** Counts every paint of the window's content, which any repaint of a child reaches. */
+class PaintCounter final : public juce::Component
+{
+public:
+    void paintOverChildren (juce::Graphics&) override { ++paints; }
+
+    std::atomic<int> paints { 0 };
+};
+
+/** A desktop window around a component, shown on the display. */
+struct TestWindow
+{
+    explicit TestWindow (juce::Component& content, juce::Rectangle<int> bounds)
+    {
+        // Without a window manager some of the atoms JUCE sets do not exist. The program's
+        // JUCE application ignores such X errors; a test binary has no application, so it
+        // installs the same leniency itself.
+        XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
+
+        counter.setBounds (bounds.withZeroOrigin());
+        content.setBounds (bounds.withZeroOrigin());
+        counter.addAndMakeVisible (content);
+        counter.setOpaque (true);
+        counter.addToDesktop (0);
+        counter.setTopLeftPosition (bounds.getPosition());
+        counter.setVisible (true);
+    }
+
+    ~TestWindow() { counter.removeFromDesktop(); }
+
+    PaintCounter counter;
+};
+
+/** Runs the message loop until a condition holds or the time is up. */
+template <typename Condition>
+bool runMessagesUntil (Condition condition, std::chrono::milliseconds timeout)
+{
+    const auto end = Clock::now() + timeout;
+
+    while (! condition() && Clock::now() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    return condition();
+}
+
+/** Runs the message loop for a while: the window's paints and the panels' timers. */
+void runMessages (std::chrono::milliseconds duration)
+{
+    runMessagesUntil ([] { return false; }, duration);
+}
+
+//==============================================================================
+TEST (PanelWindow, idleMixerAndNoteMapPaintNothing)
+{
+    test::ScopedDarkLook look;
+    auto style = test::StyleBuilder().section (SectionKind::Main, 1, 0, 7680, 4).note (9, 0, 60, 100, 480).build();
+    test::PlayerRig rig;
+
+    juce::Component both;
+    MixerPanel mixer (&style, &rig.player, rig.clock);
+    NoteView notes (&style, &rig.player);
+    both.addAndMakeVisible (mixer);
+    both.addAndMakeVisible (notes);
+    mixer.setBounds (0, 0, 818, 255);
+    notes.setBounds (0, 263, 818, 535);
+    mixer.setSelection (false, {}, 9, &style.sections[0]);
+    notes.setSection (0);
+
+    TestWindow window (both, { 40, 40, 818, 798 });
+    ASSERT_TRUE (runMessagesUntil ([&] { return window.counter.paints > 0; }, std::chrono::seconds (10)))
+        << "the window was never painted";
+
+    // Whatever the first showing still repaints settles within a few frames.
+    runMessages (std::chrono::milliseconds (300));
+    const auto before = window.counter.paints.load();
+    runMessages (std::chrono::milliseconds (1000));
+
+    EXPECT_EQ (window.counter.paints.load(), before) << "both timers ran for a second without a change";
+}
+
+TEST (PanelWindow, unchangedPlayingMarksRepaintNothing)
+{
+    test::ScopedDarkLook look;
+    auto style = test::StyleBuilder().section (SectionKind::Main, 1, 0, 7680, 4).section (SectionKind::Main, 2, 7680, 15360, 4).build();
+    SectionPanel panel (style);
+
+    TestWindow window (panel, { 40, 40, 250, 798 });
+    ASSERT_TRUE (runMessagesUntil ([&] { return window.counter.paints > 0; }, std::chrono::seconds (10)));
+    runMessages (std::chrono::milliseconds (200));
+
+    panel.setPlayingSections (0, 1);
+    ASSERT_TRUE (runMessagesUntil ([&] { return window.counter.paints > 1; }, std::chrono::seconds (5))) << "a change repaints";
+    runMessages (std::chrono::milliseconds (200));
+
+    const auto before = window.counter.paints.load();
+
+    for (int i = 0; i < 20; ++i)
+    {
+        panel.setPlayingSections (0, 1);
+        runMessages (std::chrono::milliseconds (10));
+    }
+
+    runMessages (std::chrono::milliseconds (200));
+    EXPECT_EQ (window.counter.paints.load(), before);
+}
+
+//==============================================================================
+/** Saves a component's picture as build/screenshots/<name>.png. */
+void saveScreenshot (juce::Component& component, const juce::String& name)
+{
+    const auto folder = juce::File (ORVEK_BINARY_DIR).getChildFile ("screenshots");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (test::paintToImage (component), out));
+}
+
+TEST (PanelWindow, screenshotsOfEachPanelWithARealStyle)
+{
+    ORVEK_REQUIRE_FIXTURES();
+    test::ScopedDarkLook look;
+    auto style = test::importRealStyle ("16BeatBallad2.S014.prs");
+    ASSERT_GT (style.sections.size(), 4u);
+    test::PlayerRig rig;
+
+    const auto& main1 = style.sections[4];
+    const auto sectionIndex = 4;
+
+    SectionPanel sections (style);
+    sections.setSize (250, 798);
+    sections.selectSection (sectionIndex);
+    sections.setPlayingSections (sectionIndex, sectionIndex + 1);
+
+    MixerPanel mixer (&style, &rig.player, rig.clock);
+    mixer.setSize (818, 255);
+    rig.player.setChannelMute (0, true);
+    mixer.setSelection (true, main1.name, 9, &main1);
+
+    CasmPanel casm;
+    casm.setSize (340, 798);
+    casm.showSettings (style.channelSettings (true, main1.name, 9), 9, true, main1.name, true);
+
+    NoteView notes (&style, &rig.player);
+    notes.setSize (818, 535);
+    notes.setSection (sectionIndex);
+
+    juce::Component all;
+    all.setSize (1440, 900);
+
+    for (auto* panel : std::initializer_list<juce::Component*> { &sections, &mixer, &casm, &notes })
+        all.addAndMakeVisible (panel);
+
+    TestWindow window (all, { 0, 0, 1440, 900 });
+    sections.setTopLeftPosition (8, 8);
+    mixer.setTopLeftPosition (266, 8);
+    notes.setTopLeftPosition (266, 271);
+    casm.setTopLeftPosition (1092, 8);
+    ASSERT_TRUE (runMessagesUntil ([&] { return window.counter.paints > 0; }, std::chrono::seconds (10)));
+
+    saveScreenshot (sections, "section-panel");
+    saveScreenshot (mixer, "mixer-panel");
+    saveScreenshot (casm, "casm-panel");
+    saveScreenshot (notes, "note-view");
+}
+
+} // namespace
+} // namespace orvek
