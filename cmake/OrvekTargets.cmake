@@ -62,7 +62,8 @@ endfunction()
 # orvek_add_test_binary(<name> <dir> LINK <object libraries...> [LABELS labels...]
 #                       [ONLY regex] [EXCEPT regex])
 # A GoogleTest binary from the sources under tests/<dir> (those matching ONLY, without those
-# matching EXCEPT).
+# matching EXCEPT). A binary labelled gui also gets the harness that runs the real program on
+# an X server of its own (tests/support/ProgramUnderX.h).
 function(orvek_add_test_binary name dir)
     cmake_parse_arguments(ARG "" "ONLY;EXCEPT" "LINK;LABELS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
@@ -88,6 +89,13 @@ function(orvek_add_test_binary name dir)
     set(labels ${ARG_LABELS})
     if(NOT labels)
         set(labels unit)
+    endif()
+    if("gui" IN_LIST labels)
+        target_sources(${name} PRIVATE ${ORVEK_X_HARNESS_SOURCES})
+        find_package(X11 REQUIRED)
+        target_link_libraries(${name} PRIVATE X11::X11)
+        add_dependencies(${name} VelmoraStyleArdeno)
+        target_compile_definitions(${name} PRIVATE ORVEK_PROGRAM_PATH="$<TARGET_FILE:VelmoraStyleArdeno>")
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
