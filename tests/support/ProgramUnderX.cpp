@@ -5,14 +5,13 @@
 #include <X11/Xutil.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <mutex>
-#include <set>
 #include <vector>
 
 extern char** environ;
@@ -140,25 +139,46 @@ juce::String hex (XWindowId w)
 }
 
 //==============================================================================
-// Xlib has one error handler per process. Windows come and go while the harness walks the
-// tree, so errors on our connections are expected and ignored; errors on anyone else's
-// connection (JUCE's own, in a test that also opens windows in-process) go to the handler
-// that was there before.
-std::mutex errorHandlerLock;
-std::set<::Display*> harnessDisplays;
-XErrorHandler previousErrorHandler = nullptr;
-
-int harnessErrorHandler (::Display* display, XErrorEvent* event)
+/** A desktop's window manager has these atoms long before any program starts, and JUCE sets
+    its window protocols and types only when they exist when it connects; on a bare X server
+    it would send atom 0 and Xlib would end the process. */
+void internDesktopAtoms (::Display* display)
 {
-    {
-        const std::lock_guard<std::mutex> lock (errorHandlerLock);
+    for (const auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING",
+                              "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                              "_NET_WM_STATE_FULLSCREEN", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                              "_NET_WM_WINDOW_TYPE_COMBO", "_MOTIF_WM_HINTS" })
+        XInternAtom (display, name, False);
 
-        if (harnessDisplays.count (display) != 0)
-            return 0;
+    XSync (display, False);
+}
+
+/** Tests that open windows inside the test process use the display the run was given (xvfb-run).
+    The atoms are interned before JUCE connects, and the connection stays open for the whole
+    run so that the server never resets and drops them. */
+struct TestProcessDisplay
+{
+    TestProcessDisplay()
+    {
+        // Windows come and go while the harness walks the tree, and JUCE's own calls meet
+        // windows of other processes that have just gone. The program ignores such errors
+        // (JUCE's handler does, in an application); a test process must too, or Xlib ends it.
+        XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
+
+        if (std::getenv ("DISPLAY") != nullptr && (display = XOpenDisplay (nullptr)) != nullptr)
+            internDesktopAtoms (display);
     }
 
-    return previousErrorHandler != nullptr ? previousErrorHandler (display, event) : 0;
-}
+    ~TestProcessDisplay()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    ::Display* display = nullptr;
+};
+
+const TestProcessDisplay testProcessDisplay;
 
 } // namespace
 
@@ -240,30 +260,11 @@ struct ProgramUnderX::Connection
         if (display == nullptr)
             return;
 
-        {
-            const std::lock_guard<std::mutex> lock (errorHandlerLock);
-
-            if (harnessDisplays.empty())
-            {
-                const auto previous = XSetErrorHandler (harnessErrorHandler);
-
-                if (previous != harnessErrorHandler)
-                    previousErrorHandler = previous;
-            }
-
-            harnessDisplays.insert (display);
-        }
-
-        // A desktop has these atoms long before any program starts, and JUCE answers the
-        // protocols only when they exist when it connects. A bare Xvfb has none yet.
+        internDesktopAtoms (display);
         protocols   = XInternAtom (display, "WM_PROTOCOLS", False);
         deleteAtom  = XInternAtom (display, "WM_DELETE_WINDOW", False);
         takeFocus   = XInternAtom (display, "WM_TAKE_FOCUS", False);
         pidAtom     = XInternAtom (display, "_NET_WM_PID", False);
-        XInternAtom (display, "_NET_WM_PING", False);
-        XInternAtom (display, "WM_STATE", False);
-        XInternAtom (display, "WM_CHANGE_STATE", False);
-        XSync (display, False);
     }
 
     ~Connection()
@@ -272,9 +273,6 @@ struct ProgramUnderX::Connection
             return;
 
         XCloseDisplay (display);
-
-        const std::lock_guard<std::mutex> lock (errorHandlerLock);
-        harnessDisplays.erase (display);
     }
 
     ::Window root() const { return DefaultRootWindow (display); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Fixtures.h"
+#include "support/Waiting.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -9,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
-#include <thread>
 
 // Xlib's names (Window, Display, Status, ...) clash with JUCE's, so only its window id type
 // is named here; the X calls live in the source file.
@@ -17,27 +17,6 @@ using XWindowId = unsigned long;
 
 namespace orvek::test
 {
-
-using namespace std::chrono_literals;
-
-/** Polls the condition every few milliseconds until it holds or the time is up. */
-template <typename Condition>
-bool waitUntil (std::chrono::milliseconds timeout, Condition&& condition,
-                std::chrono::milliseconds interval = 20ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-
-    for (;;)
-    {
-        if (condition())
-            return true;
-
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-
-        std::this_thread::sleep_for (interval);
-    }
-}
 
 /** A private X server (Xvfb) on a display number it picks itself, ended with the object. */
 class XvfbServer

@@ -8,27 +8,16 @@
 
 #include "player/RecordingMidi.h"
 #include "support/ComponentTesting.h"
+#include "support/MessagePump.h"
 #include "support/RealStyles.h"
 #include "support/StyleBuilder.h"
-
-#include <X11/Xlib.h>
-
-#include <chrono>
-#include <thread>
-
-// One pass of JUCE's message loop on this platform. The build has no modal loops, so a test
-// that must pump messages while it waits calls the step the loop itself is made of.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace orvek
 {
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 /** Counts every paint of the window's content, which any repaint of a child reaches. */
 class PaintCounter final : public juce::Component
@@ -44,10 +33,6 @@ struct TestWindow
 {
     explicit TestWindow (juce::Component& content, juce::Rectangle<int> bounds)
     {
-        // Without a window manager some of the atoms JUCE sets do not exist. The program's
-        // JUCE application ignores such X errors; a test binary has no application, so it
-        // installs the same leniency itself.
-        XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
 
         counter.setBounds (bounds.withZeroOrigin());
         content.setBounds (bounds.withZeroOrigin());
@@ -62,25 +47,6 @@ struct TestWindow
 
     PaintCounter counter;
 };
-
-/** Runs the message loop until a condition holds or the time is up. */
-template <typename Condition>
-bool runMessagesUntil (Condition condition, std::chrono::milliseconds timeout)
-{
-    const auto end = Clock::now() + timeout;
-
-    while (! condition() && Clock::now() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-    return condition();
-}
-
-/** Runs the message loop for a while: the window's paints and the panels' timers. */
-void runMessages (std::chrono::milliseconds duration)
-{
-    runMessagesUntil ([] { return false; }, duration);
-}
 
 //==============================================================================
 TEST (PanelWindow, idleMixerAndNoteMapPaintNothing)
@@ -100,13 +66,13 @@ TEST (PanelWindow, idleMixerAndNoteMapPaintNothing)
     notes.setSection (0);
 
     TestWindow window (both, { 40, 40, 818, 798 });
-    ASSERT_TRUE (runMessagesUntil ([&] { return window.counter.paints > 0; }, std::chrono::seconds (10)))
+    ASSERT_TRUE (test::pumpUntil (10s, [&] { return window.counter.paints > 0; }))
         << "the window was never painted";
 
     // Whatever the first showing still repaints settles within a few frames.
-    runMessages (std::chrono::milliseconds (300));
+    test::pumpFor (300ms);
     const auto before = window.counter.paints.load();
-    runMessages (std::chrono::milliseconds (1000));
+    test::pumpFor (1000ms);
 
     EXPECT_EQ (window.counter.paints.load(), before) << "both timers ran for a second without a change";
 }
@@ -118,22 +84,22 @@ TEST (PanelWindow, unchangedPlayingMarksRepaintNothing)
     SectionPanel panel (style);
 
     TestWindow window (panel, { 40, 40, 250, 798 });
-    ASSERT_TRUE (runMessagesUntil ([&] { return window.counter.paints > 0; }, std::chrono::seconds (10)));
-    runMessages (std::chrono::milliseconds (200));
+    ASSERT_TRUE (test::pumpUntil (10s, [&] { return window.counter.paints > 0; }));
+    test::pumpFor (200ms);
 
     panel.setPlayingSections (0, 1);
-    ASSERT_TRUE (runMessagesUntil ([&] { return window.counter.paints > 1; }, std::chrono::seconds (5))) << "a change repaints";
-    runMessages (std::chrono::milliseconds (200));
+    ASSERT_TRUE (test::pumpUntil (5s, [&] { return window.counter.paints > 1; })) << "a change repaints";
+    test::pumpFor (200ms);
 
     const auto before = window.counter.paints.load();
 
     for (int i = 0; i < 20; ++i)
     {
         panel.setPlayingSections (0, 1);
-        runMessages (std::chrono::milliseconds (10));
+        test::pumpFor (10ms);
     }
 
-    runMessages (std::chrono::milliseconds (200));
+    test::pumpFor (200ms);
     EXPECT_EQ (window.counter.paints.load(), before);
 }
 
@@ -191,7 +157,7 @@ TEST (PanelWindow, screenshotsOfEachPanelWithARealStyle)
     mixer.setTopLeftPosition (266, 8);
     notes.setTopLeftPosition (266, 271);
     casm.setTopLeftPosition (1092, 8);
-    ASSERT_TRUE (runMessagesUntil ([&] { return window.counter.paints > 0; }, std::chrono::seconds (10)));
+    ASSERT_TRUE (test::pumpUntil (10s, [&] { return window.counter.paints > 0; }));
 
     saveScreenshot (sections, "section-panel");
     saveScreenshot (mixer, "mixer-panel");
