@@ -1,4 +1,4 @@
-#include "ui/MixerPanel.h"
+#include "MixerPanelPeer.h"
 #include "ui/Theme.h"
 
 #include "player/RecordingMidi.h"
@@ -8,17 +8,6 @@
 
 namespace orvek
 {
-
-struct MixerPanelPeer
-{
-    MixerPanel& p;
-
-    MixerPanel::Strip& strip (int channel)  { return *p.strips[(size_t) (channel - 1)]; }
-    juce::Viewport& viewport()              { return p.viewport; }
-    juce::Component& content()              { return p.content; }
-    juce::Label& title()                    { return p.titleLabel; }
-};
-
 namespace
 {
 

@@ -1,4 +1,4 @@
-#include "ui/NoteView.h"
+#include "NoteViewPeer.h"
 #include "ui/Theme.h"
 
 #include "player/RecordingMidi.h"
@@ -8,13 +8,6 @@
 
 namespace orvek
 {
-
-struct NoteViewPeer
-{
-    NoteView& view;
-    int playhead() const { return view.playhead; }
-};
-
 namespace
 {
 
