@@ -19,13 +19,32 @@ namespace
 
 using namespace std::chrono_literals;
 
-/** Counts every paint of the window's content, which any repaint of a child reaches. */
+/** Counts the paints of a window: they come from repaint requests and from the X server's
+    expose events, which other tests' windows on the same display cause too. */
 class PaintCounter final : public juce::Component
 {
 public:
     void paintOverChildren (juce::Graphics&) override { ++paints; }
 
-    std::atomic<int> paints { 0 };
+    int paints = 0;
+};
+
+/** Counts the repaint requests of a component and its children: every repaint a child asks
+    for passes through its parent's cached image, which here only counts and paints as usual. */
+class RepaintRequestCounter final : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRequestCounter (juce::Component& ownerToPaint) : owner (ownerToPaint) {}
+
+    void paint (juce::Graphics& g) override       { owner.paintEntireComponent (g, false); }
+    bool invalidateAll() override                 { ++requests; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++requests; return true; }
+    void releaseResources() override              {}
+
+    int requests = 0;
+
+private:
+    juce::Component& owner;
 };
 
 /** A desktop window around a component, shown on the display. */
@@ -33,19 +52,35 @@ struct TestWindow
 {
     explicit TestWindow (juce::Component& content, juce::Rectangle<int> bounds)
     {
+        const auto area = bounds.withZeroOrigin();
+        window.setBounds (area);
+        host.setBounds (area);
+        content.setBounds (area);
 
-        counter.setBounds (bounds.withZeroOrigin());
-        content.setBounds (bounds.withZeroOrigin());
-        counter.addAndMakeVisible (content);
-        counter.setOpaque (true);
-        counter.addToDesktop (0);
-        counter.setTopLeftPosition (bounds.getPosition());
-        counter.setVisible (true);
+        host.setCachedComponentImage (repaints = new RepaintRequestCounter (host));
+        host.addAndMakeVisible (content);
+        window.addAndMakeVisible (host);
+        window.setOpaque (true);
+        window.addToDesktop (0);
+        window.setTopLeftPosition (bounds.getPosition());
+        window.setVisible (true);
     }
 
-    ~TestWindow() { counter.removeFromDesktop(); }
+    ~TestWindow() { window.removeFromDesktop(); }
 
-    PaintCounter counter;
+    /** Until the window has been painted once, then until what its showing asked for is done. */
+    bool waitUntilShown()
+    {
+        if (! test::pumpUntil (10s, [this] { return window.paints > 0; }))
+            return false;
+
+        test::pumpFor (300ms);
+        return true;
+    }
+
+    PaintCounter window;
+    juce::Component host;
+    RepaintRequestCounter* repaints = nullptr;   // owned by the host
 };
 
 //==============================================================================
@@ -66,15 +101,12 @@ TEST (PanelWindow, idleMixerAndNoteMapPaintNothing)
     notes.setSection (0);
 
     TestWindow window (both, { 40, 40, 818, 798 });
-    ASSERT_TRUE (test::pumpUntil (10s, [&] { return window.counter.paints > 0; }))
-        << "the window was never painted";
+    ASSERT_TRUE (window.waitUntilShown()) << "the window was never painted";
 
-    // Whatever the first showing still repaints settles within a few frames.
-    test::pumpFor (300ms);
-    const auto before = window.counter.paints.load();
+    const auto before = window.repaints->requests;
     test::pumpFor (1000ms);
 
-    EXPECT_EQ (window.counter.paints.load(), before) << "both timers ran for a second without a change";
+    EXPECT_EQ (window.repaints->requests, before) << "both timers ran for a second without a change";
 }
 
 TEST (PanelWindow, unchangedPlayingMarksRepaintNothing)
@@ -84,14 +116,16 @@ TEST (PanelWindow, unchangedPlayingMarksRepaintNothing)
     SectionPanel panel (style);
 
     TestWindow window (panel, { 40, 40, 250, 798 });
-    ASSERT_TRUE (test::pumpUntil (10s, [&] { return window.counter.paints > 0; }));
-    test::pumpFor (200ms);
+    ASSERT_TRUE (window.waitUntilShown());
 
+    auto requests = window.repaints->requests;
     panel.setPlayingSections (0, 1);
-    ASSERT_TRUE (test::pumpUntil (5s, [&] { return window.counter.paints > 1; })) << "a change repaints";
-    test::pumpFor (200ms);
+    EXPECT_GT (window.repaints->requests, requests) << "a change repaints";
 
-    const auto before = window.counter.paints.load();
+    const auto painted = window.window.paints;
+    ASSERT_TRUE (test::pumpUntil (5s, [&] { return window.window.paints > painted; })) << "and is painted";
+
+    requests = window.repaints->requests;
 
     for (int i = 0; i < 20; ++i)
     {
@@ -99,8 +133,7 @@ TEST (PanelWindow, unchangedPlayingMarksRepaintNothing)
         test::pumpFor (10ms);
     }
 
-    test::pumpFor (200ms);
-    EXPECT_EQ (window.counter.paints.load(), before);
+    EXPECT_EQ (window.repaints->requests, requests);
 }
 
 //==============================================================================
@@ -157,7 +190,7 @@ TEST (PanelWindow, screenshotsOfEachPanelWithARealStyle)
     mixer.setTopLeftPosition (266, 8);
     notes.setTopLeftPosition (266, 271);
     casm.setTopLeftPosition (1092, 8);
-    ASSERT_TRUE (test::pumpUntil (10s, [&] { return window.counter.paints > 0; }));
+    ASSERT_TRUE (window.waitUntilShown());
 
     saveScreenshot (sections, "section-panel");
     saveScreenshot (mixer, "mixer-panel");
