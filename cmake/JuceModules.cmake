@@ -23,6 +23,10 @@ target_link_libraries(orvek_juce
 pkg_check_modules(ORVEK_ZLIB REQUIRED IMPORTED_TARGET zlib)
 target_link_libraries(orvek_juce PUBLIC PkgConfig::ORVEK_ZLIB)
 
+# The interface's typeface asks fontconfig which installed font has a character its main font lacks.
+pkg_check_modules(ORVEK_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+target_link_libraries(orvek_juce PUBLIC PkgConfig::ORVEK_FONTCONFIG)
+
 target_compile_definitions(orvek_juce
     PUBLIC
         JUCE_WEB_BROWSER=0

@@ -62,12 +62,14 @@ void addStyleSeeds (SeedWriter& seeds, const juce::String& name, const juce::Mem
     if (! orvek::importMidiStyle (bytes, name, style, message, 2))
         return;
 
-    seeds.add ("fuzz_midi_import", name + ".export.mid", orvek::exportMidiStyle (style));
+    juce::MemoryBlock exported, zkv;
+    juce::String error;
+
+    if (orvek::exportMidiStyle (style, exported, error))
+        seeds.add ("fuzz_midi_import", name + ".export.mid", exported);
+
     seeds.add ("fuzz_cfg_reader", name + ".cfg", orvek::writeCfgText (style));
     seeds.add ("fuzz_casm_json_reader", name + ".casm.json", orvek::writeCasmJson (style));
-
-    juce::MemoryBlock zkv;
-    juce::String error;
 
     if (orvek::writeZkvStyle (style, zkv, error))
         seeds.add ("fuzz_zkv_reader", name + ".zkv", zkv);

@@ -11,8 +11,7 @@ orvek_packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
-    fonts-symbola
+    xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core fonts-symbola
     python3 python3-mido
 )
 

@@ -1,5 +1,6 @@
 #include "ArdenoApp.h"
 
+#include "AppInfo.h"
 #include "MainComponent.h"
 #include "ui/Theme.h"
 
@@ -9,8 +10,8 @@ namespace orvek
 ArdenoApp::ArdenoApp() = default;
 ArdenoApp::~ArdenoApp() = default;
 
-const juce::String ArdenoApp::getApplicationName()    { return "Velmora Style Ardeno"; }
-const juce::String ArdenoApp::getApplicationVersion() { return "1.1.27"; }
+const juce::String ArdenoApp::getApplicationName()    { return appInfo::name; }
+const juce::String ArdenoApp::getApplicationVersion() { return appInfo::version; }
 bool ArdenoApp::moreThanOneInstanceAllowed()          { return true; }
 
 void ArdenoApp::initialise (const juce::String&)

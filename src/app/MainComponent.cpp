@@ -1,21 +1,291 @@
 #include "MainComponent.h"
 
+#include "AppInfo.h"
+#include "player/ChordType.h"
 #include "ui/Theme.h"
+
+#include <array>
 
 namespace orvek
 {
-
-MainComponent::MainComponent()
+namespace
 {
+
+// Menu ids 200 to 205, in this order.
+constexpr std::array<int, 6> bendRanges { 0, 1, 2, 4, 12, 24 };
+constexpr int firstBendRangeId = 200;
+constexpr int quitId = 8;
+constexpr int versionId = 999;
+
+const std::array<const char*, 8> iconNames {
+    "Simge: Nota", "Akustik davul", "Darbuka", "Tef / Bendir", "Bongo", "Shaker", "Djembe", "Trampet"
+};
+
+// The menu bar and the toolbar row above it form the top band.
+constexpr int menuBarHeight = 24;
+constexpr int toolbarHeight = 44;
+
+} // namespace
+
+MainComponent::MainComponent (MidiDeviceProvider& devices, PlaybackClock& clock,
+                              StylePlayer::TimerMode timerMode, AlertPresenter& alertsToUse)
+    : alerts (alertsToUse),
+      player (devices, clock, timerMode)
+{
+    appProperties.setStorageParameters (settingsOptions());
     style.reset();
+
+    menuBar.setModel (this);
+    addAndMakeVisible (menuBar);
+
+    refreshOutputsButton.setButtonText (juce::String::fromUTF8 ("↻"));
+    playButton.setButtonText (playButtonText (false));
+    stopButton.setButtonText (juce::String::fromUTF8 ("■ Dur"));
+    addAndMakeVisible (playButton);
+    addAndMakeVisible (stopButton);
+    addAndMakeVisible (refreshOutputsButton);
+    addAndMakeVisible (thinButton);
+    thinButton.setButtonText ("PB/CC Seyrelt");
+    // Thinning arrives with the edit commands; until then the button cannot be pressed.
+    thinButton.setEnabled (false);
+
+    for (size_t i = 0; i < iconNames.size(); ++i)
+        iconBox.addItem (juce::String::fromUTF8 (iconNames[i]), (int) i + 1);
+
+    iconBox.setSelectedId (1, juce::dontSendNotification);
+    iconBox.onChange = [this] { style.styleIcon = juce::jlimit (0, 7, iconBox.getSelectedId() - 1); };
+    addAndMakeVisible (iconBox);
+
+    deviceSizeLabel.setJustificationType (juce::Justification::centredRight);
+    addAndMakeVisible (deviceSizeLabel);
+
+    playButton.onClick = [this] { togglePlayback(); };
+    stopButton.onClick = [this] { stopPlayback(); };
+    playButton.setColour (juce::TextButton::buttonColourId, theme::success.withAlpha (0.25f));
+    stopButton.setColour (juce::TextButton::buttonColourId, theme::danger.withAlpha (0.25f));
+
+    midiOutputLabel.setText (juce::String::fromUTF8 ("MIDI Çıkış"), juce::dontSendNotification);
+    midiOutputLabel.setColour (juce::Label::textColourId, theme::textDim);
+    addAndMakeVisible (midiOutputLabel);
+    midiOutputBox.onChange = [this] { midiOutputChanged(); };
+    addAndMakeVisible (midiOutputBox);
+    refreshOutputsButton.onClick = [this] { refreshMidiOutputs(); };
+
+    chordLabel.setText ("Test akoru", juce::dontSendNotification);
+    chordLabel.setColour (juce::Label::textColourId, theme::textDim);
+    addAndMakeVisible (chordLabel);
+
+    for (size_t i = 0; i < noteNames.size(); ++i)
+        chordRootBox.addItem (noteNames[i], (int) i + 1);
+
+    for (size_t i = 0; i < chordTypeList.size(); ++i)
+        chordTypeBox.addItem (chordTypeList[i].name, (int) i + 1);
+
+    chordRootBox.setSelectedId (1, juce::dontSendNotification);
+    chordTypeBox.setSelectedId (1, juce::dontSendNotification);
+    chordRootBox.onChange = [this] { chordChanged(); };
+    chordTypeBox.onChange = [this] { chordChanged(); };
+    addAndMakeVisible (chordRootBox);
+    addAndMakeVisible (chordTypeBox);
+
+    styleNameLabel.setColour (juce::Label::textColourId, theme::accent);
+    styleNameLabel.setJustificationType (juce::Justification::centredRight);
+    tempoLabel.setColour (juce::Label::textColourId, theme::textDim);
+    tempoLabel.setJustificationType (juce::Justification::centredRight);
+    positionLabel.setColour (juce::Label::textColourId, theme::success);
+    positionLabel.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (styleNameLabel);
+    addAndMakeVisible (tempoLabel);
+    addAndMakeVisible (positionLabel);
+
+    statusLabel.setColour (juce::Label::textColourId, theme::textDim);
+    addAndMakeVisible (statusLabel);
+
+    setWantsKeyboardFocus (true);
+
+    refreshMidiOutputs();
+    refreshAll();
+    setStatus (juce::String::fromUTF8 ("Hazır. Bir .mid / .zkv dosyasını sürükleyip bırakabilirsiniz. Boşluk = Çal/Dur"),
+               false);
+
+    startTimerHz (20);
     setSize (1440, 900);
 }
 
-MainComponent::~MainComponent() = default;
+MainComponent::~MainComponent()
+{
+    stopTimer();
+    player.stop();
+}
+
+//==============================================================================
+MainComponent::Layout MainComponent::computeLayout (juce::Rectangle<int> bounds)
+{
+    Layout layout;
+    layout.menuBar = bounds.removeFromTop (menuBarHeight);
+
+    auto strip = bounds.removeFromTop (toolbarHeight).reduced (8);
+
+    const auto fromLeft = [&strip] (int width, int gapAfter)
+    {
+        const auto area = strip.removeFromLeft (width);
+        strip.removeFromLeft (gapAfter);
+        return area;
+    };
+
+    layout.midiOutputLabel      = fromLeft (66, 2);
+    layout.midiOutputBox        = fromLeft (200, 2);
+    layout.refreshOutputsButton = fromLeft (26, 14);
+    layout.chordLabel           = fromLeft (68, 2);
+    layout.chordRootBox         = fromLeft (56, 2);
+    layout.chordTypeBox         = fromLeft (84, 12);
+    layout.playButton           = fromLeft (70, 4);
+    layout.stopButton           = fromLeft (64, 8);
+    layout.positionLabel        = fromLeft (70, 8);
+    layout.thinButton           = fromLeft (100, 8);
+
+    layout.styleNameLabel = strip.removeFromRight (200);
+    layout.iconBox = strip.removeFromRight (130).reduced (0, 2);
+    strip.removeFromRight (8);
+    layout.tempoLabel = strip.removeFromRight (150);
+    layout.deviceSizeLabel = strip.removeFromRight (230);
+
+    layout.statusLabel = bounds.removeFromBottom (22).reduced (10, 0);
+
+    auto main = bounds.reduced (8, 6);
+    const auto mainHeight = main.getHeight();
+
+    layout.sectionPanel = main.removeFromLeft (250);
+    main.removeFromLeft (8);
+    layout.casmPanel = main.removeFromRight (340);
+    main.removeFromRight (8);
+    layout.mixerPanel = main.removeFromTop (juce::jmax (150, mainHeight * 32 / 100));
+    main.removeFromTop (8);
+    layout.noteView = main;
+
+    return layout;
+}
+
+void MainComponent::resized()
+{
+    const auto layout = computeLayout (getLocalBounds());
+
+    menuBar.setBounds (layout.menuBar);
+    midiOutputLabel.setBounds (layout.midiOutputLabel);
+    midiOutputBox.setBounds (layout.midiOutputBox);
+    refreshOutputsButton.setBounds (layout.refreshOutputsButton);
+    chordLabel.setBounds (layout.chordLabel);
+    chordRootBox.setBounds (layout.chordRootBox);
+    chordTypeBox.setBounds (layout.chordTypeBox);
+    playButton.setBounds (layout.playButton);
+    stopButton.setBounds (layout.stopButton);
+    positionLabel.setBounds (layout.positionLabel);
+    thinButton.setBounds (layout.thinButton);
+    styleNameLabel.setBounds (layout.styleNameLabel);
+    iconBox.setBounds (layout.iconBox);
+    tempoLabel.setBounds (layout.tempoLabel);
+    deviceSizeLabel.setBounds (layout.deviceSizeLabel);
+    statusLabel.setBounds (layout.statusLabel);
+}
 
 void MainComponent::paint (juce::Graphics& g)
 {
+    const auto topBand = menuBarHeight + toolbarHeight;
+
     g.fillAll (theme::background);
+    g.setColour (theme::panel);
+    g.fillRect (0, 0, getWidth(), topBand);
+    g.setColour (theme::outline);
+    g.drawHorizontalLine (topBand, 0.0f, (float) getWidth());
+}
+
+//==============================================================================
+juce::StringArray MainComponent::getMenuBarNames()
+{
+    return { "Dosya", juce::String::fromUTF8 ("Yardım") };
+}
+
+juce::PopupMenu MainComponent::getMenuForIndex (int menuIndex, const juce::String&)
+{
+    juce::PopupMenu menu;
+
+    if (menuIndex == 0)
+    {
+        // Opening and saving files arrive with the file commands; until then their items are greyed.
+        menu.addItem (1, juce::String::fromUTF8 ("MIDI aç..."), false);
+        menu.addItem (2, juce::String::fromUTF8 ("ZKV aç..."), false);
+        menu.addItem (3, juce::String::fromUTF8 ("CASM yükle..."), false);
+        menu.addItem (9, juce::String::fromUTF8 ("CFG yükle..."), false);
+        menu.addSeparator();
+        menu.addItem (4, "ZKV kaydet...", false);
+        menu.addItem (5, "MIDI kaydet...", false);
+        menu.addItem (6, "CFG kaydet...", false);
+        menu.addItem (7, "CASM kaydet...", false);
+        menu.addSeparator();
+
+        juce::PopupMenu bendMenu;
+        const auto current = settings().getIntValue (bendRangeKey, defaultBendRange);
+
+        for (size_t i = 0; i < bendRanges.size(); ++i)
+        {
+            const auto range = bendRanges[i];
+            bendMenu.addItem (firstBendRangeId + (int) i,
+                              range == 0 ? juce::String ("Ekleme") : juce::String (range) + juce::String::fromUTF8 (" yarım ton"),
+                              true, range == current);
+        }
+
+        menu.addSubMenu (juce::String::fromUTF8 ("Bend aralığı (MIDI'de RPN yoksa)"), bendMenu);
+        menu.addSeparator();
+        menu.addItem (quitId, juce::String::fromUTF8 ("Çıkış"));
+    }
+    else if (menuIndex == 1)
+    {
+        // The update check arrives with the update service; until then its item is greyed.
+        menu.addItem (100, juce::String::fromUTF8 ("Güncellemeleri denetle"), false);
+        menu.addItem (versionId, juce::String::fromUTF8 ("Sürüm ") + appInfo::version, false);
+    }
+
+    return menu;
+}
+
+void MainComponent::menuItemSelected (int menuItemId, int)
+{
+    if (menuItemId == quitId)
+    {
+        if (auto* app = juce::JUCEApplication::getInstance())
+            app->systemRequestedQuit();
+
+        return;
+    }
+
+    const auto bendIndex = menuItemId - firstBendRangeId;
+
+    if (juce::isPositiveAndBelow (bendIndex, (int) bendRanges.size()))
+    {
+        const auto range = bendRanges[(size_t) bendIndex];
+        settings().setValue (bendRangeKey, range);
+        setStatus (juce::String::fromUTF8 ("Bend aralığı (RPN yoksa): ")
+                       + (range == 0 ? juce::String ("eklenmeyecek")
+                                     : juce::String (range) + juce::String::fromUTF8 (" yarım ton — sonraki MIDI açışında uygulanır")),
+                   false);
+    }
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::spaceKey)
+    {
+        togglePlayback();
+        return true;
+    }
+
+    if (key == juce::KeyPress::escapeKey)
+    {
+        stopPlayback();
+        return true;
+    }
+
+    return false;
 }
 
 } // namespace orvek

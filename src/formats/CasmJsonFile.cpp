@@ -56,17 +56,73 @@ namespace
         return object.hasProperty (name) && ! object.getProperty (name).isVoid();
     }
 
-    /** Writes a table's mixer values as controllers 7, 10, 91 and 93 at the given tick, as the
-        CFG reader does, so that what the mixer shows is what plays and what a ZKV save writes. */
-    void writeMixerControllers (Style& style, const ChannelSettingsTable& table, int tick)
+    struct MixerMember
     {
-        for (int channel = 1; channel <= 16; ++channel)
+        const char* key;
+        int controller;
+        int ChannelSettings::* field;
+    };
+
+    constexpr std::array<MixerMember, 4> mixerMembers { { { "volume", 7, &ChannelSettings::volume },
+                                                          { "pan", 10, &ChannelSettings::pan },
+                                                          { "reverb", 91, &ChannelSettings::reverb },
+                                                          { "chorus", 93, &ChannelSettings::chorus } } };
+
+    /** Per channel, which of the mixer members a channels object carries. */
+    using CarriedMixerValues = std::array<std::array<bool, mixerMembers.size()>, 16>;
+
+    CarriedMixerValues carriedMixerValues (const juce::var& channels)
+    {
+        CarriedMixerValues carried {};
+
+        if (auto* object = channels.getDynamicObject())
         {
-            const auto& s = table[(size_t) (channel - 1)];
-            style.setControllerAt (channel, 7, juce::jlimit (0, 127, s.volume), tick);
-            style.setControllerAt (channel, 10, juce::jlimit (0, 127, s.pan), tick);
-            style.setControllerAt (channel, 91, juce::jlimit (0, 127, s.reverb), tick);
-            style.setControllerAt (channel, 93, juce::jlimit (0, 127, s.chorus), tick);
+            for (const auto& member : object->getProperties())
+            {
+                const auto channel = leadingInteger (member.name.toString());
+                const auto* settings = member.value.getDynamicObject();
+
+                if (channel < 1 || channel > 16 || settings == nullptr)
+                    continue;
+
+                for (size_t i = 0; i < mixerMembers.size(); ++i)
+                    if (hasValue (*settings, mixerMembers[i].key))
+                        carried[(size_t) (channel - 1)][i] = true;
+            }
+        }
+
+        return carried;
+    }
+
+    /** Writes the mixer values that the file carries as controllers 7, 10, 91 and 93, where
+        they differ from what the style already plays there (the set-up without a section,
+        else the section's start), so that what the mixer shows is what plays and what a ZKV
+        save writes. A section's other mixer values become those it plays: the file does not
+        change them, and loading a file this program wrote changes no event. */
+    void applyMixerValues (Style& style, ChannelSettingsTable& table, const CarriedMixerValues& carried,
+                           const Section* section)
+    {
+        for (int c = 0; c < 16; ++c)
+        {
+            ChannelSettings played;
+            style.playedMixerValues (section, c, played);
+            auto& settings = table[(size_t) c];
+
+            for (size_t i = 0; i < mixerMembers.size(); ++i)
+            {
+                const auto field = mixerMembers[i].field;
+
+                if (! carried[(size_t) c][i])
+                {
+                    if (section != nullptr)
+                        settings.*field = played.*field;
+                }
+                else if (settings.*field != played.*field)
+                {
+                    style.setControllerAt (c + 1, mixerMembers[i].controller, settings.*field,
+                                           section != nullptr ? section->startTick : 0);
+                }
+            }
         }
     }
 
@@ -321,11 +377,13 @@ bool loadCasmJsonText (const juce::String& text, Style& style, juce::String& err
     style.hasCasmExtension = hasValue (rootObject, "hasCasmExtension") ? (bool) rootObject.getProperty ("hasCasmExtension")
                                                                        : ! style.sectionChannels.empty();
 
-    writeMixerControllers (style, style.globalChannels, 0);
+    applyMixerValues (style, style.globalChannels, carriedMixerValues (rootObject.getProperty ("channels")), nullptr);
 
-    for (const auto& section : style.sections)
-        if (const auto it = style.sectionChannels.find (section.name); it != style.sectionChannels.end())
-            writeMixerControllers (style, it->second, section.startTick);
+    if (auto* sections = rootObject.getProperty ("sectionChannels").getDynamicObject())
+        for (const auto& section : style.sections)
+            if (section.name.isNotEmpty())
+                if (const auto* member = sections->getProperties().getVarPointer (section.name))
+                    applyMixerValues (style, style.sectionChannels[section.name], carriedMixerValues (*member), &section);
 
     return true;
 }

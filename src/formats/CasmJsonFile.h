@@ -20,9 +20,11 @@ juce::var channelSettingsToJson (const ChannelSettings& settings, int channel);
 bool saveCasmJsonFile (const Style& style, const juce::File& file, juce::String& error);
 
 /** Applies a CASM JSON file to the style in place: its name, the global table, the section
-    tables and the CASM-extension flag; the mixer values also go into the controller events
-    (the global ones at tick 0, each section table's at the section start). Sections and notes
-    stay as they are. On false the style is left as it was. */
+    tables and the CASM-extension flag. A mixer value that the file carries for a channel also
+    goes into the controller events (a global one at tick 0, a section table's at the section
+    start) when it differs from what the style plays there; the mixer values of a section's
+    table that the file leaves out are those the section plays. Sections and notes stay as
+    they are. On false the style is left as it was. */
 bool loadCasmJsonFile (const juce::File& file, Style& style, juce::String& error);
 
 /** loadCasmJsonFile's work on text already read. */

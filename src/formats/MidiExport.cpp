@@ -101,11 +101,42 @@ namespace
         track.addEvent (juce::MidiMessage::endOfTrack(), lastTick);
         return track;
     }
+
+    /** The division word holds ticks per quarter in 15 bits (the top bit means SMPTE time),
+        the time-signature event a numerator byte and the denominator as a power of two; our
+        import takes denominators up to 64. */
+    bool checkExportable (const Style& style, juce::String& error)
+    {
+        const auto refuse = [&error] (const juce::String& what)
+        {
+            error = juce::String::fromUTF8 ("MIDI dosyası yazılamaz: ") + what;
+            return false;
+        };
+
+        if (style.ppqn < 1 || style.ppqn > 32767)
+            return refuse ("PPQN " + juce::String (style.ppqn) + juce::String::fromUTF8 (" (1..32767 olmalı)"));
+
+        const auto meter = juce::String::fromUTF8 ("ölçü ") + juce::String (style.timeSigNumerator) + "/"
+                         + juce::String (style.timeSigDenominator);
+
+        if (style.timeSigNumerator < 1 || style.timeSigNumerator > 255)
+            return refuse (meter + juce::String::fromUTF8 (" (pay 1..255 olmalı)"));
+
+        const auto d = style.timeSigDenominator;
+
+        if (d < 1 || d > 64 || (d & (d - 1)) != 0)
+            return refuse (meter + juce::String::fromUTF8 (" (payda 1, 2, 4, 8, 16, 32 veya 64 olmalı)"));
+
+        return true;
+    }
 }
 
 //==============================================================================
-juce::MemoryBlock exportMidiStyle (const Style& style)
+bool exportMidiStyle (const Style& style, juce::MemoryBlock& result, juce::String& error)
 {
+    if (! checkExportable (style, error))
+        return false;
+
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote (style.ppqn);
     midi.addTrack (conductorTrack (style));
@@ -115,12 +146,18 @@ juce::MemoryBlock exportMidiStyle (const Style& style)
 
     juce::MemoryOutputStream out (256);
     midi.writeTo (out, 1);
-    return out.getMemoryBlock();
+    result = out.getMemoryBlock();
+    return true;
 }
 
 bool saveMidiStyleFile (const Style& style, const juce::File& file, juce::String& error)
 {
-    return replaceFileContent (file, exportMidiStyle (style), error);
+    juce::MemoryBlock bytes;
+
+    if (! exportMidiStyle (style, bytes, error))
+        return false;
+
+    return replaceFileContent (file, bytes, error);
 }
 
 } // namespace orvek

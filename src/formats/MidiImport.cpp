@@ -336,6 +336,32 @@ namespace
         return count;
     }
 
+    /** Step 8: by tick, and at one tick in rpnOrderRank order where ParameterOrderCheck asks
+        for it (parameter selects before their data entries). */
+    void sortByTickAndParameterOrder (EventList& list)
+    {
+        sortEventList (list);
+
+        for (auto first = list.begin(); first != list.end();)
+        {
+            const auto tick = first->tick;
+            const auto last = std::find_if (first, list.end(), [tick] (const StyleEvent& e) { return e.tick != tick; });
+            ParameterOrderCheck check;
+
+            for (auto e = first; e != last; ++e)
+                if (e->type == StyleEventType::controller)
+                    check.add (e->data1);
+
+            if (check.wantsRpnOrder())
+                std::stable_sort (first, last, [] (const StyleEvent& a, const StyleEvent& b)
+                {
+                    return rpnOrderRank (a) < rpnOrderRank (b);
+                });
+
+            first = last;
+        }
+    }
+
     /** Step 11: the sections, one per section marker in tick order. */
     void buildSections (Style& style, const std::vector<ImportMarker>& sectionMarkers,
                         MarkerSections& markerSections)
@@ -589,10 +615,7 @@ bool importMidiStyle (const juce::MemoryBlock& bytes, const juce::String& fileNa
     const int bendCount = insertBendRange (style, bendRange);
 
     for (auto& list : style.channelEvents)
-        std::stable_sort (list.begin(), list.end(), [] (const StyleEvent& a, const StyleEvent& b)
-        {
-            return a.tick != b.tick ? a.tick < b.tick : rpnOrderRank (a) < rpnOrderRank (b);
-        });
+        sortByTickAndParameterOrder (list);
 
     // The set-up tick, and the section markers.
     std::vector<ImportMarker> sectionMarkers;

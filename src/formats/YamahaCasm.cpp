@@ -168,7 +168,36 @@ namespace
         int applied = 0;
 
     private:
+        /** The chunk at a chunk boundary of a file laid out in chunks (the MIDI part and what
+            follows it) or, when there is none there, at the first "CASM" bytes anywhere: the
+            note data of a track can hold those four bytes too. */
         bool findChunk (uint64_t& start) const
+        {
+            return findChunkAtBoundary (start) || findChunkAnywhere (start);
+        }
+
+        bool findChunkAtBoundary (uint64_t& start) const
+        {
+            if (! reader.matches (0, "MThd", 4))
+                return false;
+
+            for (uint64_t pos = 0; reader.contains (pos, headerSize);)
+            {
+                if (reader.matches (pos, "CASM", 4))
+                {
+                    start = pos;
+                    return true;
+                }
+
+                uint32_t length = 0;
+                reader.readU32BE (pos + 4, length);
+                pos += headerSize + length;
+            }
+
+            return false;
+        }
+
+        bool findChunkAnywhere (uint64_t& start) const
         {
             const auto* begin = reader.data();
             const auto* end = begin + reader.size();

@@ -15,9 +15,10 @@ namespace orvek
     case-sensitive. The MIDI import builds it; the CASM reader finds sections through it. */
 using MarkerSections = std::map<juce::String, juce::String>;
 
-/** Reads the "CASM" chunk of a Yamaha style file (found at the first occurrence of its id
-    anywhere in data, which is the whole file) into the per-section channel tables of the
-    style, then copies the first Main section's table into the global one.
+/** Reads the "CASM" chunk of a Yamaha style file (data is the whole file; the chunk is taken
+    at a chunk boundary after the MIDI part, or failing that at the first occurrence of its id
+    anywhere) into the per-section channel tables of the style, then copies the first Main
+    section's table into the global one.
     Every section must already have its table (Style::initSectionChannels).
     Returns the number of settings applied (record x matching section); 0 without a chunk.
     Truncated or inconsistent chunks end the walk where a header or body no longer fits. */

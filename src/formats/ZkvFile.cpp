@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace orvek
@@ -26,11 +27,16 @@ namespace
     constexpr uint64_t eventSize = 6;
     constexpr uint64_t casmHeaderSize = 8;
 
-    // Event ticks are 16 bits relative to the section start, so a loop may hold at most 65536
-    // ticks (0..65535); the closing note-offs sit at its last tick.
-    constexpr int64_t maxLoopTicks = 65536;
+    // Event ticks are 16 bits relative to the section start. The device takes a loop of at
+    // most 65535 ticks, the limit the size report and the save check use as well.
+    constexpr int64_t maxLoopTicks = 65535;
+    constexpr int maxSectionNumber = 255;
+
+    // A section entry of 0 measures is written, and read, as a loop of this many.
+    constexpr int defaultLoopMeasures = 4;
 
     constexpr int unchangedRank = 99;
+    constexpr int otherControllerRank = 10;
 
     const char* const invalidHeaderMessage = "Başlık değerleri geçersiz";
 
@@ -58,7 +64,7 @@ namespace
 
     int measuresWritten (const Section& section)
     {
-        return section.measures > 0 ? section.measures : 4;
+        return section.measures > 0 ? section.measures : defaultLoopMeasures;
     }
 
     // The device has no use for a fractional or absurd tempo; a broken value falls back to 120.
@@ -70,13 +76,185 @@ namespace
         return (float) std::lround (juce::jlimit (1.0, 65535.0, bpm));
     }
 
-    /** Note-offs before note-ons, so that a note struck again at the tick where its previous
-        sounding ends is not cut at once; the other types in their own order. */
-    int typeOrder (uint8_t type)
+    /** At one tick of a channel: note-offs first, so that a note struck again where its previous
+        sounding ends is not cut at once; note-ons last, so that they sound with the program and
+        controllers of their tick; everything else between. */
+    int noteClass (uint8_t type)
     {
         if (type == StyleEventType::noteOff) return 0;
-        if (type == StyleEventType::noteOn)  return 1;
-        return type;
+        if (type == StyleEventType::noteOn)  return 2;
+        return 1;
+    }
+
+    int rpnOrderRankOf (const DeviceEvent& e)
+    {
+        return e.type == StyleEventType::controller ? rpnOrderRankOfController (e.data1) : 2;
+    }
+
+    //==============================================================================
+    // RPN/NRPN settings: a data entry (6, 38) changes the parameter that the last parameter
+    // select named (101/100 for an RPN, 99/98 for an NRPN), so the set-up cannot keep these
+    // controllers as one last value per number.
+    bool isParameterSelect (uint8_t number)      { return number >= 98 && number <= 101; }
+    bool isDataEntry (uint8_t number)            { return number == 6 || number == 38; }
+    bool isParameterController (uint8_t number)  { return isParameterSelect (number) || isDataEntry (number); }
+
+    enum ParameterKind { noParameter, rpnParameter, nrpnParameter };
+
+    /** The parameter a data entry reaches; -1 for a half of its number never sent. */
+    struct Parameter
+    {
+        int kind = noParameter;
+        int msb = -1;
+        int lsb = -1;
+
+        bool operator== (const Parameter& o) const noexcept { return kind == o.kind && msb == o.msb && lsb == o.lsb; }
+        bool operator!= (const Parameter& o) const noexcept { return ! operator== (o); }
+    };
+
+    /** Follows a receiver's parameter selection through the controllers of one channel. */
+    class ParameterSelection
+    {
+    public:
+        void take (uint8_t number, uint8_t value) noexcept
+        {
+            switch (number)
+            {
+                case 101: rpn.msb = value;  active = rpnParameter;  break;
+                case 100: rpn.lsb = value;  active = rpnParameter;  break;
+                case 99:  nrpn.msb = value; active = nrpnParameter; break;
+                case 98:  nrpn.lsb = value; active = nrpnParameter; break;
+                default:  break;
+            }
+        }
+
+        Parameter current() const noexcept
+        {
+            switch (active)
+            {
+                case rpnParameter:  return { rpnParameter, rpn.msb, rpn.lsb };
+                case nrpnParameter: return { nrpnParameter, nrpn.msb, nrpn.lsb };
+                default:            return {};
+            }
+        }
+
+    private:
+        Parameter rpn, nrpn;
+        int active = noParameter;
+    };
+
+    /** The RPN/NRPN settings of one channel's set-up region: per parameter the last value of
+        each data entry controller, the parameters in the order they were first set. */
+    class ParameterSettings
+    {
+    public:
+        void take (uint8_t number, uint8_t value)
+        {
+            if (! isDataEntry (number))
+            {
+                selection.take (number, value);
+                return;
+            }
+
+            const auto target = selection.current();
+            auto setting = std::find_if (settings.begin(), settings.end(),
+                                         [&target] (const Setting& s) { return s.parameter == target; });
+
+            if (setting == settings.end())
+            {
+                settings.push_back ({ target, {} });
+                setting = std::prev (settings.end());
+            }
+
+            auto& data = setting->dataEntries;
+            auto entry = std::find_if (data.begin(), data.end(),
+                                       [number] (const std::pair<uint8_t, uint8_t>& d) { return d.first == number; });
+
+            if (entry == data.end())
+                data.push_back ({ number, value });
+            else
+                entry->second = value;
+        }
+
+        /** Every setting as its parameter select and its data entries, each a block of its own;
+            then the parameter the region leaves selected, when the last setting does not. */
+        void appendTo (std::vector<InitSetupEntry>& entries, uint8_t channel, int& nextBlock) const
+        {
+            for (const auto& setting : settings)
+                appendBlock (entries, channel, setting.parameter, setting.dataEntries, nextBlock++);
+
+            const auto last = settings.empty() ? Parameter() : settings.back().parameter;
+
+            if (selection.current() != last)
+                appendBlock (entries, channel, selection.current(), {}, nextBlock++);
+        }
+
+    private:
+        using DataEntries = std::vector<std::pair<uint8_t, uint8_t>>;
+
+        struct Setting
+        {
+            Parameter parameter;
+            DataEntries dataEntries;
+        };
+
+        static void appendBlock (std::vector<InitSetupEntry>& entries, uint8_t channel, const Parameter& parameter,
+                                 const DataEntries& dataEntries, int block)
+        {
+            auto add = [&] (int number, int value)
+            {
+                InitSetupEntry entry;
+                entry.key = -1;
+                entry.type = StyleEventType::controller;
+                entry.channel = channel;
+                entry.data1 = (uint8_t) number;
+                entry.data2 = (uint8_t) value;
+                entry.block = block;
+                entries.push_back (entry);
+            };
+
+            if (parameter.kind != noParameter)
+            {
+                const bool isRpn = parameter.kind == rpnParameter;
+
+                if (parameter.msb >= 0)
+                    add (isRpn ? 101 : 99, parameter.msb);
+
+                if (parameter.lsb >= 0)
+                    add (isRpn ? 100 : 98, parameter.lsb);
+            }
+
+            for (const auto& [number, value] : dataEntries)
+                add (number, value);
+        }
+
+        ParameterSelection selection;
+        std::vector<Setting> settings;
+    };
+
+    /** Puts the non-note events of each tick of a sorted list in rpnOrderRank order where
+        ParameterOrderCheck asks for it: a parameter select reaches the device before its data
+        entry, or the value is lost. */
+    void orderParameterControllers (std::vector<DeviceEvent>& events)
+    {
+        for (auto first = events.begin(); first != events.end();)
+        {
+            const auto last = std::find_if (first, events.end(),
+                                            [&first] (const DeviceEvent& e) { return deviceEventLess (*first, e); });
+            ParameterOrderCheck check;
+
+            for (auto e = first; e != last; ++e)
+                if (e->type == StyleEventType::controller)
+                    check.add (e->data1);
+
+            if (noteClass (first->type) == 1 && check.wantsRpnOrder())
+                std::stable_sort (first, last, [] (const DeviceEvent& a, const DeviceEvent& b)
+                {
+                    return rpnOrderRankOf (a) < rpnOrderRankOf (b);
+                });
+
+            first = last;
+        }
     }
 
     //==============================================================================
@@ -166,6 +344,7 @@ int setupEventRank (const DeviceEvent& e) noexcept
 
     switch (e.data1)
     {
+        case 121: return -1;   // Reset All Controllers, before the values it would reset
         case 0:  return 0;
         case 32: return 1;
         case 7:  return 3;
@@ -173,7 +352,7 @@ int setupEventRank (const DeviceEvent& e) noexcept
         case 11: return 5;
         case 91: return 6;
         case 93: return 7;
-        default: return 10;
+        default: return otherControllerRank;
     }
 }
 
@@ -185,23 +364,16 @@ bool deviceEventLess (const DeviceEvent& a, const DeviceEvent& b) noexcept
     if (a.channel != b.channel)
         return a.channel < b.channel;
 
-    const auto rankA = setupEventRank (a);
-    const auto rankB = setupEventRank (b);
+    const auto classA = noteClass (a.type);
+    const auto classB = noteClass (b.type);
 
-    if (rankA != rankB)
-        return rankA < rankB;
+    if (classA != classB)
+        return classA < classB;
 
-    const auto orderA = typeOrder (a.type);
-    const auto orderB = typeOrder (b.type);
+    if (a.type == StyleEventType::noteOn || a.type == StyleEventType::noteOff)
+        return a.data1 < b.data1;
 
-    if (orderA != orderB)
-        return orderA < orderB;
-
-    // A parameter select must reach the device before its data entry, or the value is lost.
-    if (a.type == StyleEventType::controller)
-        return rpnOrderRankOfController (a.data1) < rpnOrderRankOfController (b.data1);
-
-    return a.data1 < b.data1;
+    return setupEventRank (a) < setupEventRank (b);
 }
 
 //==============================================================================
@@ -213,9 +385,12 @@ std::vector<InitSetupEntry> collectInitSetup (const Style& style)
         return entries;
 
     std::vector<int> slotOfKey (keyCount, -1);
+    int nextBlock = 0;
 
     for (size_t c = 0; c < 16; ++c)
     {
+        ParameterSettings parameters;
+
         for (const auto& e : style.channelEvents[c])
         {
             if (e.tick > style.initTick)
@@ -223,6 +398,12 @@ std::vector<InitSetupEntry> collectInitSetup (const Style& style)
 
             if (e.type != StyleEventType::controller && e.type != StyleEventType::programChange)
                 continue;
+
+            if (e.type == StyleEventType::controller && isParameterController (e.data1))
+            {
+                parameters.take (e.data1, dataByte (e.value));
+                continue;
+            }
 
             InitSetupEntry entry;
             entry.key = setupKey ((int) c, e.type, e.data1);
@@ -243,6 +424,8 @@ std::vector<InitSetupEntry> collectInitSetup (const Style& style)
                 entries[(size_t) slot] = entry;
             }
         }
+
+        parameters.appendTo (entries, (uint8_t) c, nextBlock);
     }
 
     return entries;
@@ -358,26 +541,92 @@ std::vector<DeviceEvent> encodeSectionEvents (const Style& style, const Section&
             add (lastTick, c, StyleEventType::noteOff, note.number, 0);
     }
 
+    // The set-up's RPN/NRPN settings go first among the controllers of their rank, so that a
+    // section's own values of its first tick come after them.
+    std::vector<DeviceEvent> parameterSettings;
+
     if (! setup.empty())
     {
         std::vector<bool> setBySection (keyCount, false);
+
+        // A data entry of the section's first tick replaces the set-up's setting of the
+        // parameter that the section selects itself; one that relies on the set-up's select
+        // replaces nothing, since it needs that select. A select of the section's own replaces
+        // the set-up's closing select.
+        std::array<ParameterSelection, 16> selection;
+        std::array<std::vector<Parameter>, 16> setBySectionParameters;
+        std::array<bool, 16> selectsOwnParameter {};
+
+        for (const auto& entry : setup)
+            if (entry.block >= 0)
+                selection[entry.channel].take (entry.data1, entry.data2);
 
         for (const auto& e : events)
         {
             if (e.tick != 0)
                 continue;
 
-            if (e.type == StyleEventType::programChange
-                 || (e.type == StyleEventType::controller && isSetupOverrideController (e.data1)))
+            if (e.type == StyleEventType::controller && isParameterController (e.data1))
+            {
+                if (isDataEntry (e.data1))
+                {
+                    const auto parameter = selection[e.channel].current();
+
+                    if (selectsOwnParameter[e.channel] || parameter.kind == noParameter)
+                        setBySectionParameters[e.channel].push_back (parameter);
+                }
+                else
+                {
+                    selection[e.channel].take (e.data1, e.data2);
+                    selectsOwnParameter[e.channel] = true;
+                }
+            }
+            else if (e.type == StyleEventType::programChange
+                      || (e.type == StyleEventType::controller && isSetupOverrideController (e.data1)))
+            {
                 setBySection[(size_t) setupKey (e.channel, e.type, e.data1)] = true;
+            }
         }
 
-        for (const auto& entry : setup)
-            if (! setBySection[(size_t) entry.key])
-                add (0, entry.channel, entry.type, entry.data1, entry.data2);
+        for (size_t i = 0; i < setup.size();)
+        {
+            const auto& entry = setup[i];
+
+            if (entry.block < 0)
+            {
+                if (! setBySection[(size_t) entry.key])
+                    add (0, entry.channel, entry.type, entry.data1, entry.data2);
+
+                ++i;
+                continue;
+            }
+
+            // One setting: its consecutive entries.
+            auto blockEnd = i;
+            ParameterSelection blockSelection;
+            bool hasDataEntry = false;
+
+            for (; blockEnd < setup.size() && setup[blockEnd].block == entry.block; ++blockEnd)
+            {
+                blockSelection.take (setup[blockEnd].data1, setup[blockEnd].data2);
+                hasDataEntry = hasDataEntry || isDataEntry (setup[blockEnd].data1);
+            }
+
+            const auto& replacing = setBySectionParameters[entry.channel];
+            const bool replaced = hasDataEntry ? std::find (replacing.begin(), replacing.end(), blockSelection.current())
+                                                     != replacing.end()
+                                               : selectsOwnParameter[entry.channel];
+
+            for (; ! replaced && i < blockEnd; ++i)
+                parameterSettings.push_back ({ 0, entry.channel, StyleEventType::controller, setup[i].data1, setup[i].data2 });
+
+            i = blockEnd;
+        }
     }
 
+    events.insert (events.begin(), parameterSettings.begin(), parameterSettings.end());
     std::stable_sort (events.begin(), events.end(), deviceEventLess);
+    orderParameterControllers (events);
     return events;
 }
 
@@ -400,7 +649,7 @@ bool writeZkvStyle (const Style& style, juce::MemoryBlock& result, juce::String&
         return false;
     }
 
-    juce::StringArray tooLong;
+    juce::StringArray tooLong, badNumber;
 
     for (const auto& section : style.sections)
     {
@@ -409,12 +658,23 @@ bool writeZkvStyle (const Style& style, juce::MemoryBlock& result, juce::String&
         // The measure count is stored in 16 bits too.
         if ((int64_t) tpm * measures > maxLoopTicks || measures > 0xFFFF)
             tooLong.add (section.name);
+
+        // A number that wrapped in its byte would give two sections one name on reading.
+        if (section.number < 0 || section.number > maxSectionNumber)
+            badNumber.add (section.name);
     }
 
     if (! tooLong.isEmpty())
     {
-        error = juce::String::fromUTF8 ("Bölüm döngüsü cihaz sınırını aşıyor (65536 tick): ")
+        error = juce::String::fromUTF8 ("Bölüm döngüsü cihaz sınırını aşıyor (en çok 65535 tick): ")
                   + tooLong.joinIntoString (", ");
+        return false;
+    }
+
+    if (! badNumber.isEmpty())
+    {
+        error = juce::String::fromUTF8 ("Bölüm numarası cihaz sınırını aşıyor (en çok 255): ")
+                  + badNumber.joinIntoString (", ");
         return false;
     }
 
@@ -571,10 +831,14 @@ bool readZkvStyle (const juce::MemoryBlock& bytes, const juce::String& fileName,
     {
         const auto at = tableOffset + entrySize * i;
         uint8_t kindByte = 0, number = 0;
-        uint16_t measures = 0;
+        uint16_t storedMeasures = 0;
         in.readU8 (at, kindByte);
         in.readU8 (at + 1, number);
-        in.readU16LE (at + 2, measures);
+        in.readU16LE (at + 2, storedMeasures);
+
+        // The writer makes a loop of 0 measures one of 4; read the same way, the section keeps
+        // the events that lie in it when it is written again.
+        const int measures = storedMeasures > 0 ? storedMeasures : defaultLoopMeasures;
         in.readU32LE (at + 4, entries[i].offset);
         in.readU32LE (at + 8, entries[i].size);
 

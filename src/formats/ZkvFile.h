@@ -24,43 +24,55 @@ struct DeviceEvent
 /** One value of the set-up region that the writer repeats at the first tick of every section. */
 struct InitSetupEntry
 {
-    int key = 0;                              // from channel and controller number, or channel alone for a program
+    int key = 0;                              // from channel and controller number, or channel alone for a program;
+                                              // -1 in an RPN/NRPN setting
     uint8_t type = StyleEventType::controller; // controller or programChange
     uint8_t channel = 0;                      // 0..15
     uint8_t data1 = 0;                        // controller number or program
     uint8_t data2 = 0;                        // controller value 0..127; 0 for a program
+
+    /** For the controllers of an RPN/NRPN setting (parameter select 99/98 or 101/100, data
+        entry 6/38): the index of the setting, shared by its consecutive entries, which go out
+        together and in their order; -1 for every other value. */
+    int block = -1;
 };
 
 /** A controller of one of these numbers at a section's first tick replaces the set-up value
-    of the same controller; any other controller there is written beside it. */
+    of the same controller; any other controller there is written beside it. For parameter
+    selects and data entries (6, 38, 98 to 101) the set-up value is a whole RPN/NRPN setting,
+    which the section's own setting of the same parameter replaces. */
 constexpr std::array<uint8_t, 30> setupOverrideControllers { 0, 5, 6, 7, 10, 11, 32, 38, 64, 65, 71, 72, 73, 74, 75,
                                                              76, 77, 78, 79, 84, 85, 91, 93, 94, 98, 99, 100, 101,
                                                              126, 127 };
 
-/** The place of an event among the set-up events of tick 0 (bank, program, mixer first);
-    99 for every event at another tick and for notes and pitch bends. */
+/** The place of an event among the set-up events of tick 0: Reset All Controllers first, then
+    bank, program and mixer, then the other controllers; 99 for every event at another tick and
+    for notes and pitch bends. */
 int setupEventRank (const DeviceEvent& e) noexcept;
 
-/** The device's event order: tick, channel, set-up rank, note-offs before note-ons, then the
-    other types; controllers of equal rank in RPN/NRPN order, other events by data1. Used with
-    a stable sort, so controllers that still compare equal keep their list order. */
+/** The device's event order at one tick of a channel: note-offs, then every event that is no
+    note (at tick 0 by set-up rank), then note-ons; notes of one kind by number. Used with a
+    stable sort, so the events that still compare equal keep the style's order: a program or
+    controller meant for a note reaches the device before it, as in the preview. */
 bool deviceEventLess (const DeviceEvent& a, const DeviceEvent& b) noexcept;
 
 /** The last value of every controller and the last program of every channel in the set-up
-    region (events at or before initTick), in order of first appearance; empty when the set-up
-    is switched off. */
+    region (events at or before initTick), in order of first appearance; every RPN/NRPN setting
+    of the region as its parameter select followed by its data entry, in the region's order,
+    and the parameter selected at its end. Empty when the set-up is switched off. */
 std::vector<InitSetupEntry> collectInitSetup (const Style& style);
 
 /** One section as a self-contained device loop of ticksPerMeasure * measures ticks (at most
-    65536, which writeZkvStyle checks): its own events relative to its start, open notes closed
+    65535, which writeZkvStyle checks): its own events relative to its start, open notes closed
     at the last tick of the loop, stray note-offs dropped, the set-up values at tick 0, sorted
-    with deviceEventLess. */
+    with deviceEventLess; at one tick parameter selects come before their data entries, as
+    ParameterOrderCheck tells. */
 std::vector<DeviceEvent> encodeSectionEvents (const Style& style, const Section& section, int ticksPerMeasure,
                                               int measures, const std::vector<InitSetupEntry>& setup);
 
 /** The whole ZKV file of a style, into result. Refuses, with error set and result left as it
-    was, a style whose ticks per measure is below 1 or one of whose section loops does not fit
-    the device's 16-bit section ticks. */
+    was, a style whose ticks per measure is below 1, one of whose section loops does not fit
+    the device's 16-bit section ticks, or one whose section numbers do not fit their byte. */
 bool writeZkvStyle (const Style& style, juce::MemoryBlock& result, juce::String& error);
 
 /** Writes the ZKV file of a style; the old file stays as it was when anything fails. */

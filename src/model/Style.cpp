@@ -65,6 +65,27 @@ namespace
     {
         return (size_t) (juce::jlimit (1, 16, channel) - 1);
     }
+
+    /** The last mixer controllers of a list before the set-up end. */
+    MixerValues setupMixerValues (const EventList& list, int setupEnd)
+    {
+        MixerValues values;
+        const auto [first, last] = eventsInTicks (list, std::numeric_limits<int32_t>::min(), setupEnd);
+
+        for (auto e = first; e != last; ++e)
+            values.take (*e);
+
+        return values;
+    }
+
+    /** The section's own mixer controllers within its first five ticks, over the given values. */
+    void takeSectionStartValues (MixerValues& values, const EventList& list, const Section& section)
+    {
+        const auto [first, last] = eventsInTicks (list, section.startTick, (int64_t) section.startTick + 5);
+
+        for (auto e = first; e != last; ++e)
+            values.take (*e);
+    }
 }
 
 //==============================================================================
@@ -363,10 +384,7 @@ void Style::deriveMixerFromControllers()
 
     for (size_t c = 0; c < 16; ++c)
     {
-        for (const auto& e : channelEvents[c])
-            if (e.tick < end)
-                globalValues[c].take (e);
-
+        globalValues[c] = setupMixerValues (channelEvents[c], end);
         globalValues[c].writeTo (globalChannels[c]);
     }
 
@@ -380,14 +398,21 @@ void Style::deriveMixerFromControllers()
         for (size_t c = 0; c < 16; ++c)
         {
             auto values = globalValues[c];
-            const auto [first, last] = eventsInTicks (channelEvents[c], section.startTick, (int64_t) section.startTick + 5);
-
-            for (auto e = first; e != last; ++e)
-                values.take (*e);
-
+            takeSectionStartValues (values, channelEvents[c], section);
             values.writeTo (it->second[c]);
         }
     }
+}
+
+void Style::playedMixerValues (const Section* section, int channelIndex, ChannelSettings& into) const
+{
+    const auto& list = channelEvents[(size_t) juce::jlimit (0, 15, channelIndex)];
+    auto values = setupMixerValues (list, setupEndTick());
+
+    if (section != nullptr)
+        takeSectionStartValues (values, list, *section);
+
+    values.writeTo (into);
 }
 
 NoteStats Style::noteStats (int channelIndex, const Section* section) const

@@ -93,6 +93,11 @@ public:
     void setControllerAt (int channel, int controller, int value, int tick);
     void deriveMixerFromControllers();
 
+    /** The volume, pan, reverb and chorus that a channel (index 0..15) plays as
+        deriveMixerFromControllers reads them: the set-up values, and with a section its own
+        values of its first five ticks over them. Written into `into`; its other fields stay. */
+    void playedMixerValues (const Section* section, int channelIndex, ChannelSettings& into) const;
+
     NoteStats noteStats (int channelIndex, const Section* section) const;
     DeviceSizeReport deviceSizeReport() const;
     int thinControllers (int minGap);

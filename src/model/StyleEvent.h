@@ -48,4 +48,45 @@ constexpr int rpnOrderRank (const StyleEvent& e) noexcept
     return e.type == StyleEventType::controller ? rpnOrderRankOfController (e.data1) : 2;
 }
 
+/** Tells, from the controllers of one tick of a channel fed in list order, whether they go
+    in rpnOrderRank order (parameter selects first, data entries last). That order mends a data
+    entry written ahead of its select and keeps every value with its parameter while the tick
+    selects one parameter at most. A tick that selects several parameters (RPN 101/100, NRPN
+    99/98), each ahead of its data entries, keeps its own order: only that pairs the values
+    with their parameters. */
+class ParameterOrderCheck
+{
+public:
+    void add (int controller) noexcept
+    {
+        if (controller >= 98 && controller <= 101)
+            ++selects[controller - 98];
+        else if ((controller == 6 || controller == 38) && ! anySelect())
+            dataEntryFirst = true;
+    }
+
+    bool wantsRpnOrder() const noexcept
+    {
+        return dataEntryFirst || selectsAtMostOneParameter();
+    }
+
+private:
+    bool anySelect() const noexcept
+    {
+        return selects[0] + selects[1] + selects[2] + selects[3] > 0;
+    }
+
+    bool selectsAtMostOneParameter() const noexcept
+    {
+        for (auto count : selects)
+            if (count > 1)
+                return false;
+
+        return ! (selects[0] + selects[1] > 0 && selects[2] + selects[3] > 0);
+    }
+
+    int selects[4] {};
+    bool dataEntryFirst = false;
+};
+
 } // namespace orvek

@@ -1,5 +1,6 @@
 #include "DarkLook.h"
 
+#include "FallbackTypeface.h"
 #include "Theme.h"
 
 namespace orvek
@@ -112,6 +113,19 @@ juce::Font DarkLook::getComboBoxFont (juce::ComboBox&)
 juce::Font DarkLook::getLabelFont (juce::Label&)
 {
     return fontOfHeight (13.0f, juce::Font::plain);
+}
+
+juce::Typeface::Ptr DarkLook::getTypefaceForFont (const juce::Font& font)
+{
+    if (font.getTypefaceName() != juce::Font::getDefaultSansSerifFontName())
+        return juce::LookAndFeel_V4::getTypefaceForFont (font);
+
+    auto& typeface = typefaces[font.getTypefaceStyle()];
+
+    if (typeface == nullptr)
+        typeface = new FallbackTypeface (interfaceFontFamily, font.isBold(), font.isItalic());
+
+    return typeface;
 }
 
 } // namespace orvek

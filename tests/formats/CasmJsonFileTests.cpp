@@ -330,36 +330,81 @@ TEST (CasmJsonReader, NameTablesAndFlag)
     }
 }
 
-TEST (CasmJsonReader, MixerValuesReachTheControllers)
+TEST (CasmJsonReader, MixerValuesTheFileCarriesReachTheControllersWhereTheyChangeWhatPlays)
 {
     auto style = threeSections();
     style.channelEvents[4].push_back ({ 0, 4, StyleEventType::controller, 7, 40 });   // the set-up volume of channel 5
+    test::StyleBuilder extra;
+    style.channelEvents[2] = extra.controller (3, 0, 7, 55).controller (3, 3 * tpm, 7, 90).build().channelEvents[2];
 
     const auto json = R"({"styleName": "s",
-        "channels": {"5": {"volume": 90, "pan": 300}, "16": {"reverb": 20}},
-        "sectionChannels": {"Main1": {"5": {"volume": 70, "chorus": -9}}, "Ending1": {}}})";
+        "channels": {"5": {"volume": 90, "pan": 300}, "16": {"reverb": 20}, "3": {"volume": 55, "ntt": "bypass"}},
+        "sectionChannels": {"Main1": {"5": {"volume": 70, "chorus": -9}, "3": {"ntt": "melody"}},
+                            "Fill1": {"3": {"volume": 90}}, "Ending1": {}}})";
 
     juce::String error;
     ASSERT_TRUE (loadCasmJsonText (json, style, error)) << error;
 
-    // The set-up value was changed in place, not doubled.
-    EXPECT_EQ (std::count_if (style.channelEvents[4].begin(), style.channelEvents[4].end(),
-                              [] (const StyleEvent& e) { return e.type == StyleEventType::controller && e.data1 == 7 && e.tick == 0; }),
-               1);
-
-    // The global values at tick 0, each table's at its section's start (Main1 1920, Ending1 9600).
+    // The set-up value was changed in place, not doubled; a value equal to what plays, or one
+    // the file leaves out, writes nothing.
     using Events = std::vector<std::string>;
-    EXPECT_EQ (test::controllerEvents (style, 5, 7), (Events { "0:90", "1920:70", "9600:100" }));
-    EXPECT_EQ (test::controllerEvents (style, 5, 10), (Events { "0:127", "1920:64", "9600:64" }));
-    EXPECT_EQ (test::controllerEvents (style, 5, 93), (Events { "0:0", "1920:0", "9600:0" }));
-    EXPECT_EQ (test::controllerEvents (style, 16, 91), (Events { "0:20", "1920:0", "9600:0" }));
-    EXPECT_EQ (test::controllerEvents (style, 1, 7), (Events { "0:100", "1920:100", "9600:100" }));
+    EXPECT_EQ (test::controllerEvents (style, 5, 7), (Events { "0:90", "1920:70" }));
+    EXPECT_EQ (test::controllerEvents (style, 5, 10), (Events { "0:127" }));
+    EXPECT_EQ (test::controllerEvents (style, 5, 93), Events());
+    EXPECT_EQ (test::controllerEvents (style, 16, 91), (Events { "0:20" }));
+    EXPECT_EQ (test::controllerEvents (style, 3, 7), (Events { "0:55", "5760:90" }));
+    EXPECT_EQ (test::controllerEvents (style, 1, 7), Events());
+    EXPECT_EQ (controllerCount (style), 6);   // three written, three there before
 
-    EXPECT_EQ (style.sectionChannels.at ("Main1")[4].volume, 70);
-    EXPECT_EQ (style.sectionChannels.at ("Main1")[4].chorus, 0);
+    // A section table shows what its section plays where the file is silent.
+    const auto& main1 = style.sectionChannels.at ("Main1");
+    EXPECT_EQ (main1[4].volume, 70);
+    EXPECT_EQ (main1[4].pan, 127);
+    EXPECT_EQ (main1[4].chorus, 0);
+    EXPECT_EQ (main1[2].volume, 55);
+    EXPECT_EQ (main1[2].ntt, (int) TranspositionTable::melody);
+    EXPECT_EQ (style.sectionChannels.at ("Fill1")[2].volume, 90);
+    EXPECT_EQ (style.sectionChannels.at ("Ending1")[4].volume, 90);
+    EXPECT_EQ (style.sectionChannels.at ("Ending1")[2].volume, 55);
+    EXPECT_EQ (style.globalChannels[2].ntt, (int) TranspositionTable::bypass);
 
-    // Fill1 has no table of its own, so nothing is written at its start: 3 x 16 x 4 controllers.
-    EXPECT_EQ (controllerCount (style), 3 * 16 * 4);
+    // What the tables show is what plays.
+    auto derived = style;
+    derived.deriveMixerFromControllers();
+
+    for (const auto& [name, table] : style.sectionChannels)
+        for (size_t c = 0; c < 16; ++c)
+        {
+            SCOPED_TRACE (name.toStdString() + " channel " + std::to_string (c + 1));
+            EXPECT_EQ (table[c].volume, derived.sectionChannels.at (name)[c].volume);
+            EXPECT_EQ (table[c].pan, derived.sectionChannels.at (name)[c].pan);
+            EXPECT_EQ (table[c].reverb, derived.sectionChannels.at (name)[c].reverb);
+            EXPECT_EQ (table[c].chorus, derived.sectionChannels.at (name)[c].chorus);
+        }
+}
+
+TEST (CasmJsonReader, APartialFileChangesOnlyWhatItHolds)
+{
+    // A mixed style: the bass at volume 55 and pan 20 from the set-up, louder in Fill1.
+    auto style = threeSections();
+    test::StyleBuilder mix;
+    style.channelEvents[10] = mix.controller (11, 0, 7, 55).controller (11, 0, 10, 20).controller (11, 3 * tpm, 7, 80)
+                                  .note (11, tpm, 40, 90, 100).build().channelEvents[10];
+    style.deriveMixerFromControllers();
+    const auto before = style;
+
+    const auto json = R"({"styleName": "s", "channels": {}, "sectionChannels": {"Main1": {"11": {"ntt": "yChord"}},
+                                                                               "Fill1": {"11": {"rtr": 4}}}})";
+    juce::String error;
+    ASSERT_TRUE (loadCasmJsonText (json, style, error)) << error;
+
+    EXPECT_TRUE (test::sameEvents (style, before));
+    EXPECT_EQ (style.sectionChannels.at ("Main1")[10].ntt, (int) TranspositionTable::yChord);
+    EXPECT_EQ (style.sectionChannels.at ("Main1")[10].volume, 55);
+    EXPECT_EQ (style.sectionChannels.at ("Main1")[10].pan, 20);
+    EXPECT_EQ (style.sectionChannels.at ("Fill1")[10].volume, 80);
+    EXPECT_EQ (style.sectionChannels.at ("Fill1")[10].rtr, 4);
+    EXPECT_EQ (style.globalChannels[10].volume, 55);
 }
 
 TEST (CasmJsonReader, FailuresLeaveTheStyleAsItWas)

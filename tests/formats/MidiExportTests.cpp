@@ -1,4 +1,5 @@
 #include "formats/MidiExport.h"
+#include "formats/MidiImport.h"
 
 #include "support/Fixtures.h"
 #include "support/StyleBuilder.h"
@@ -80,6 +81,15 @@ namespace
         }();
 
         return tracks;
+    }
+
+    /** The exported bytes of a style the export takes. */
+    juce::MemoryBlock exported (const Style& style)
+    {
+        juce::MemoryBlock bytes;
+        juce::String error;
+        EXPECT_TRUE (exportMidiStyle (style, bytes, error)) << error;
+        return bytes;
     }
 
     juce::String describe (const juce::MidiMessage& m)
@@ -187,7 +197,7 @@ namespace
 //==============================================================================
 TEST (MidiExport, EveryEventReadBackWithJuce)
 {
-    const auto read = readWithJuce (exportMidiStyle (exportStyle()));
+    const auto read = readWithJuce (exported (exportStyle()));
     ASSERT_TRUE (read.ok);
     EXPECT_EQ (read.fileType, 1);
     EXPECT_EQ (read.timeFormat, 96);
@@ -255,7 +265,7 @@ TEST (MidiExport, TempoMicrosecondsPerQuarter)
         SCOPED_TRACE (c.bpm);
         auto style = exportStyle();
         style.tempoBpm = c.bpm;
-        EXPECT_EQ (tempoOf (exportMidiStyle (style)), c.microseconds);
+        EXPECT_EQ (tempoOf (exported (style)), c.microseconds);
     }
 }
 
@@ -279,7 +289,7 @@ TEST (MidiExport, SectionMarkerTexts)
         SCOPED_TRACE (c.text);
         auto style = test::StyleBuilder().initTick (10).section (c.kind, c.number, 1920, 3840).build();
 
-        const auto read = readWithJuce (exportMidiStyle (style));
+        const auto read = readWithJuce (exported (style));
         ASSERT_EQ (read.tracks.size(), 17u);
         EXPECT_EQ (read.tracks[0][2], "10 marker SInt");
         EXPECT_EQ (read.tracks[0][3], "1920 marker " + juce::String (c.text));
@@ -293,7 +303,7 @@ TEST (MidiExport, StyleWithoutSectionsOrEvents)
     style.initTick = 0;
     style.initEnabled = false;   // the set-up marker is written all the same
 
-    const auto read = readWithJuce (exportMidiStyle (style));
+    const auto read = readWithJuce (exported (style));
     ASSERT_TRUE (read.ok);
     EXPECT_EQ (read.timeFormat, 480);
     ASSERT_EQ (read.tracks.size(), 17u);
@@ -301,6 +311,61 @@ TEST (MidiExport, StyleWithoutSectionsOrEvents)
 
     for (size_t t = 1; t < 17; ++t)
         EXPECT_EQ (read.tracks[t], juce::StringArray ({ "0 ff 2f 00" })) << "track " << t + 1;
+}
+
+TEST (MidiExport, RefusesWhatTheFileCannotHold)
+{
+    struct Case
+    {
+        const char* what;
+        int ppqn, numerator, denominator;
+        const char* error;   // nullptr: written, and read back as it was
+    };
+
+    const Case cases[] = {
+        { "the largest ticks per quarter", 32767, 4, 4, nullptr },
+        { "ticks per quarter that would read as SMPTE time", 40000, 4, 4, "MIDI dosyası yazılamaz: PPQN 40000 (1..32767 olmalı)" },
+        { "32768 ticks per quarter", 32768, 4, 4, "MIDI dosyası yazılamaz: PPQN 32768 (1..32767 olmalı)" },
+        { "no ticks per quarter", 0, 4, 4, "MIDI dosyası yazılamaz: PPQN 0 (1..32767 olmalı)" },
+        { "the largest numerator", 480, 255, 4, nullptr },
+        { "a numerator above a byte", 480, 300, 4, "MIDI dosyası yazılamaz: ölçü 300/4 (pay 1..255 olmalı)" },
+        { "numerator 0", 480, 0, 4, "MIDI dosyası yazılamaz: ölçü 0/4 (pay 1..255 olmalı)" },
+        { "a denominator of 64", 480, 3, 64, nullptr },
+        { "a denominator no power of two", 480, 4, 3, "MIDI dosyası yazılamaz: ölçü 4/3 (payda 1, 2, 4, 8, 16, 32 veya 64 olmalı)" },
+        { "a denominator beyond 64", 480, 4, 128, "MIDI dosyası yazılamaz: ölçü 4/128 (payda 1, 2, 4, 8, 16, 32 veya 64 olmalı)" },
+    };
+
+    test::TemporaryFolder folder;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto style = test::StyleBuilder().ticksPerQuarter (c.ppqn).timeSignature (c.numerator, c.denominator)
+                         .section (SectionKind::Main, 1, 0, 1000, 1).note (1, 10, 60, 90, 10).build();
+        const auto file = folder.file ("style.mid");
+        ASSERT_TRUE (file.replaceWithText ("old"));
+        juce::MemoryBlock bytes;
+        juce::String error;
+
+        if (c.error != nullptr)
+        {
+            EXPECT_FALSE (exportMidiStyle (style, bytes, error));
+            EXPECT_EQ (error, juce::String::fromUTF8 (c.error));
+            EXPECT_EQ (bytes.getSize(), 0u);
+            EXPECT_FALSE (saveMidiStyleFile (style, file, error));
+            EXPECT_EQ (error, juce::String::fromUTF8 (c.error));
+            EXPECT_EQ (file.loadFileAsString(), "old");
+            continue;
+        }
+
+        ASSERT_TRUE (saveMidiStyleFile (style, file, error)) << error;
+        Style read;
+        juce::String message;
+        ASSERT_TRUE (loadMidiStyleFile (file, read, message, 0)) << message;
+        EXPECT_EQ (read.ppqn, c.ppqn);
+        EXPECT_EQ (read.timeSigNumerator, c.numerator);
+        EXPECT_EQ (read.timeSigDenominator, c.denominator);
+    }
 }
 
 TEST (MidiExport, SaveReplacesTheFileOrReportsTheFailure)
@@ -315,7 +380,7 @@ TEST (MidiExport, SaveReplacesTheFileOrReportsTheFailure)
 
     juce::MemoryBlock written;
     ASSERT_TRUE (file.loadFileAsData (written));
-    EXPECT_EQ (written, exportMidiStyle (style));
+    EXPECT_EQ (written, exported (style));
 
     const auto target = folder.file ("no-such-folder").getChildFile ("style.mid");
     EXPECT_FALSE (saveMidiStyleFile (style, target, error));

@@ -418,6 +418,43 @@ TEST (MidiImportBendRange, ordersParameterAndDataEntryControllersAtOneTick)
     EXPECT_EQ (order, (std::vector<int> { 101, 99, 100, 98, 7, -1, 6, 38 }));
 }
 
+TEST (MidiImportBendRange, aTickThatSetsSeveralParametersKeepsItsOrder)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, int>> controllers;   // number, value, at tick 960 of channel 1
+        std::vector<int> order;
+    };
+
+    const Case cases[] = {
+        { "a bend range followed by the null parameter", { { 101, 0 }, { 100, 0 }, { 6, 2 }, { 38, 0 }, { 101, 127 }, { 100, 127 } },
+          { 101, 100, 6, 38, 101, 100 } },
+        { "two parameters", { { 101, 0 }, { 100, 0 }, { 6, 12 }, { 7, 90 }, { 101, 0 }, { 100, 1 }, { 6, 64 } },
+          { 101, 100, 6, 7, 101, 100, 6 } },
+        { "an NRPN and an RPN", { { 99, 1 }, { 98, 8 }, { 6, 70 }, { 101, 0 }, { 100, 0 }, { 6, 2 } }, { 99, 98, 6, 101, 100, 6 } },
+        { "one parameter, its data entry written first", { { 6, 2 }, { 7, 90 }, { 101, 0 }, { 100, 0 } }, { 101, 100, 7, 6 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SmfBuilder smf (480, 0);
+        auto& track = smf.track().marker (0, "Main A");
+
+        for (const auto& [number, value] : c.controllers)
+            track.controller (960, 1, number, value);
+
+        const auto r = importBytes (smf.build(), 2);
+        std::vector<int> order;
+
+        for (const auto& e : r.style.channelEvents[0])
+            order.push_back (e.data1);
+
+        EXPECT_EQ (order, c.order);
+    }
+}
+
 //==============================================================================
 TEST (MidiImportFailures, refusesWhatItCannotReadAndLeavesTheStyleUntouched)
 {

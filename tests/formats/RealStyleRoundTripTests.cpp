@@ -6,6 +6,8 @@
 #include "formats/MidiExport.h"
 #include "formats/ZkvFile.h"
 #include "support/RealStyles.h"
+#include "support/StyleBuilder.h"
+#include "support/TickOrder.h"
 
 namespace orvek
 {
@@ -117,10 +119,11 @@ TEST_P (RealStyleRoundTrip, deviceFileKeepsSectionsRulesAndEventsAndReadsBackToT
 
 TEST_P (RealStyleRoundTrip, midiExportImportsBackToTheSameStyle)
 {
-    const auto exported = exportMidiStyle (original);
+    juce::MemoryBlock exported;
+    juce::String message;
+    ASSERT_TRUE (exportMidiStyle (original, exported, message)) << message;
 
     Style reimported;
-    juce::String message;
     ASSERT_TRUE (importMidiStyle (exported, "export.mid", reimported, message, 2)) << message;
 
     EXPECT_EQ (describeSections (reimported), describeSections (original));
@@ -208,6 +211,44 @@ TEST_P (RealStyleRoundTrip, casmJsonFileRestoresEveryChannelTable)
     }
 }
 
+TEST_P (RealStyleRoundTrip, casmJsonFileLoadedAgainLeavesTheDeviceFileAsItWas)
+{
+    juce::MemoryBlock before, after;
+    juce::String error;
+    ASSERT_TRUE (writeZkvStyle (original, before, error)) << error;
+
+    test::TemporaryFolder folder;
+    const auto file = folder.file ("style.casm.json");
+    ASSERT_TRUE (saveCasmJsonFile (original, file, error)) << error;
+
+    auto loaded = original;
+    ASSERT_TRUE (loadCasmJsonFile (file, loaded, error)) << error;
+    EXPECT_TRUE (test::sameEvents (loaded, original));
+    ASSERT_TRUE (writeZkvStyle (loaded, after, error)) << error;
+    EXPECT_TRUE (after == before);
+}
+
+TEST_P (RealStyleRoundTrip, partialCasmJsonFileKeepsTheMix)
+{
+    const auto* main = std::find_if (original.sections.data(), original.sections.data() + original.sections.size(),
+                                     [] (const Section& s) { return s.kind == SectionKind::Main; });
+    ASSERT_NE (main, original.sections.data() + original.sections.size());
+
+    // Only the bass table of the first Main section.
+    const auto json = "{\"styleName\": \"x\", \"channels\": {}, \"sectionChannels\": {\"" + main->name
+                    + "\": {\"11\": {\"ntt\": \"yChord\"}}}}";
+    auto loaded = original;
+    juce::String error;
+    ASSERT_TRUE (loadCasmJsonText (json, loaded, error)) << error;
+
+    EXPECT_TRUE (test::sameEvents (loaded, original));
+    const auto& before = original.sectionChannels.at (main->name);
+    const auto& after = loaded.sectionChannels.at (main->name);
+    EXPECT_EQ (mixerValues (after), mixerValues (before));
+    EXPECT_EQ (after[10].ntt, (int) TranspositionTable::yChord);
+    EXPECT_EQ (loaded.sectionChannels.size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P (RealStyles, RealStyleRoundTrip, ::testing::ValuesIn (test::realStyleFiles),
                           [] (const auto& paramInfo)
                           {
@@ -215,6 +256,72 @@ INSTANTIATE_TEST_SUITE_P (RealStyles, RealStyleRoundTrip, ::testing::ValuesIn (t
                               std::replace_if (name.begin(), name.end(), [] (char ch) { return ! std::isalnum ((unsigned char) ch); }, '_');
                               return name;
                           });
+
+/** The events of a device file's section table entry i: tick, channel, type, data1, data2. */
+std::vector<std::array<int, 5>> deviceEvents (const juce::MemoryBlock& bytes, size_t i)
+{
+    const auto* b = static_cast<const uint8_t*> (bytes.getData());
+    auto u32 = [b] (size_t at) { return (size_t) (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | ((uint32_t) b[at + 3] << 24)); };
+    const auto offset = u32 (152 + 12 * i + 4);
+    const auto size = u32 (152 + 12 * i + 8);
+    std::vector<std::array<int, 5>> events;
+
+    for (auto at = offset; at + 6 <= offset + size; at += 6)
+        events.push_back ({ b[at] | (b[at + 1] << 8), b[at + 2], b[at + 3], b[at + 4], b[at + 5] });
+
+    return events;
+}
+
+TEST (RealStyleDeviceFile, programsAndControllersStandBeforeTheNoteOnsOfTheirTick)
+{
+    ORVEK_REQUIRE_FIXTURES();
+    size_t checked = 0;
+
+    for (const auto* name : test::realStyleFiles)
+    {
+        SCOPED_TRACE (name);
+        const auto style = test::importRealStyle (name);
+        juce::MemoryBlock written;
+        juce::String error;
+        ASSERT_TRUE (writeZkvStyle (style, written, error)) << error;
+
+        for (size_t i = 0; i < style.sections.size(); ++i)
+        {
+            const auto& section = style.sections[i];
+            SCOPED_TRACE (section.name.toStdString());
+            const auto events = deviceEvents (written, i);
+            const auto loopTicks = ticksPerMeasure (style) * (section.measures > 0 ? section.measures : 4);
+
+            auto firstIndex = [&events] (auto&& matches)
+            {
+                return (size_t) (std::find_if (events.begin(), events.end(), matches) - events.begin());
+            };
+
+            for (const auto& lead : test::eventsLeadingNoteOns (style, section, loopTicks))
+            {
+                const auto noteOn = firstIndex ([&lead] (const std::array<int, 5>& e)
+                {
+                    return e[0] == lead.tick && e[1] == lead.channel && e[2] == StyleEventType::noteOn;
+                });
+
+                if (noteOn == events.size())
+                    continue;   // a note-on at the last tick of the loop is not written
+
+                const auto value = lead.type == StyleEventType::programChange ? 0 : lead.value;
+                const auto event = firstIndex ([&lead, value] (const std::array<int, 5>& e)
+                {
+                    return e[0] == lead.tick && e[1] == lead.channel && e[2] == lead.type && e[3] == lead.data1 && e[4] == value;
+                });
+
+                EXPECT_LT (event, noteOn) << "tick " << lead.tick << " channel " << lead.channel + 1
+                                          << " type " << (int) lead.type << " " << (int) lead.data1;
+                ++checked;
+            }
+        }
+    }
+
+    EXPECT_GT (checked, 0u);
+}
 
 } // namespace
 } // namespace orvek

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace orvek
@@ -360,20 +361,63 @@ TEST (YamahaCasmMalformed, truncatedAndInconsistentChunksEndTheWalkWhereTheyStop
     }
 }
 
-TEST (YamahaCasmMalformed, theFirstCasmIdAnywhereInTheFileIsTheChunk)
+TEST (YamahaCasmMalformed, theChunkAtAChunkBoundaryComesFirstThenTheFirstCasmBytesAnywhere)
 {
     CasmBuilder real;
     real.group().sdec ("Main A").ctab ({ 4, 0, 0, 2, 1, 0, 127, 0 });
     CasmBuilder earlier;
     earlier.group().sdec ("Main B").ctab ({ 4, 0, 0, 2, 2, 0, 127, 0 });
 
-    // The earlier one sits inside another chunk's body, not at a chunk boundary.
-    const auto bytes = withPrefix (test::concat ({ test::chunk ("MTrk", test::concat ({ { 1, 2, 3 }, earlier.build() })),
-                                                   real.build() }));
-    CasmTarget target;
-    EXPECT_EQ (target.read (bytes), 1);
-    EXPECT_EQ (target.at ("Main2", 5).highKey, 2);
-    EXPECT_EQ (target.at ("Main1", 5).highKey, 6);
+    // The earlier one sits inside a track's body, not at a chunk boundary.
+    const auto trackHoldingCasm = test::chunk ("MTrk", test::concat ({ { 1, 2, 3 }, earlier.build() }));
+    auto trackTooLong = test::chunk ("MTrk", { 1, 2, 3 });
+    trackTooLong[4] = 0x7F;
+
+    struct Case { const char* what; Bytes bytes; int main1HighKey, main2HighKey; };
+    const Case cases[] = {
+        { "the chunk after the tracks, not the bytes inside one", withPrefix (test::concat ({ trackHoldingCasm, real.build() })), 1, 6 },
+        { "the chunk after other chunks",
+          withPrefix (test::concat ({ trackHoldingCasm, test::chunk ("OTSc", { 'C', 'A', 'S', 'M' }), real.build() })), 1, 6 },
+        { "no chunk at a boundary: the bytes inside the track", withPrefix (trackHoldingCasm), 6, 2 },
+        { "a chunk walk that runs past the file", test::concat ({ withPrefix (trackTooLong), real.build() }), 1, 6 },
+        { "a file that does not begin as a MIDI file", test::concat ({ { 'R', 'I', 'F', 'F', 0, 0, 0, 0 }, real.build() }), 1, 6 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        CasmTarget target;
+        EXPECT_EQ (target.read (c.bytes), 1);
+        EXPECT_EQ (target.at ("Main1", 5).highKey, c.main1HighKey);
+        EXPECT_EQ (target.at ("Main2", 5).highKey, c.main2HighKey);
+    }
+}
+
+TEST (YamahaCasmMalformed, casmBytesInTheNoteDataOfATrackDoNotHideTheChunk)
+{
+    // A note-on 43 41, a delta of 0x53 and a running-status note 4D: the bytes "CASM".
+    auto smf = test::yamahaStyle();
+    smf.track().raw (0, { 0x90, 0x43, 0x41 }).raw (0x53, { 0x4D, 0x40 });
+    const auto bytes = smf.build();
+    const Bytes id { 'C', 'A', 'S', 'M' };
+    const auto inTrack = std::search (bytes.begin(), bytes.end(), id.begin(), id.end()) - bytes.begin();
+    const auto chunk = std::find_end (bytes.begin(), bytes.end(), id.begin(), id.end()) - bytes.begin();
+    ASSERT_LT (inTrack, chunk);
+
+    const auto import = [] (const Bytes& file)
+    {
+        Style style;
+        juce::String message;
+        EXPECT_TRUE (importMidiStyle (juce::MemoryBlock (file.data(), file.size()), "test.sty", style, message, 0)) << message;
+        return style;
+    };
+
+    const auto withNote = import (bytes);
+    const auto without = import (test::yamahaStyle().build());
+    EXPECT_EQ (withNote.importSummary, without.importSummary);
+    EXPECT_TRUE (withNote.importSummary.startsWith (juce::String::fromUTF8 ("Yamaha CASM alındı: ")));
+    EXPECT_EQ (withNote.sectionChannels, without.sectionChannels);
+    EXPECT_EQ (withNote.globalChannels, without.globalChannels);
 }
 
 TEST (YamahaCasmMalformed, sectionNamesDecodeAsUtf8OrLatin1)

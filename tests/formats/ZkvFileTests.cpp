@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -190,6 +191,37 @@ namespace
     bool readBytes (const juce::MemoryBlock& bytes, Style& style, juce::String& error)
     {
         return readZkvStyle (bytes, "Test.zkv", style, error);
+    }
+
+    /** The events of table entry i, as the file holds them. */
+    std::vector<std::string> fileEvents (const juce::MemoryBlock& bytes, size_t i)
+    {
+        const auto entry = tableEntry (bytes, i);
+        std::vector<DeviceEvent> events;
+
+        for (auto at = (size_t) entry.offset; at + 6 <= (size_t) entry.offset + entry.size; at += 6)
+            events.push_back ({ u16At (bytes, at), (uint8_t) bytes[at + 2], (uint8_t) bytes[at + 3],
+                                (uint8_t) bytes[at + 4], (uint8_t) bytes[at + 5] });
+
+        return describe (events);
+    }
+
+    /** What a section's events must be in the file written, in the style read back from it, and
+        in the file that style writes again. */
+    void expectThroughTheFile (const Style& style, const std::vector<std::string>& expected)
+    {
+        const auto bytes = zkvBytes (style);
+        EXPECT_EQ (fileEvents (bytes, 0), expected);
+
+        Style loaded;
+        juce::String error;
+        ASSERT_TRUE (readBytes (bytes, loaded, error)) << error;
+
+        for (int channel = 1; channel <= 16; ++channel)
+            EXPECT_EQ (loadedEvents (loaded, loaded.sections[0], channel), onChannel (expected, channel))
+                << "read back, channel " << channel;
+
+        EXPECT_TRUE (zkvBytes (loaded) == bytes) << "written again";
     }
 
     /** What a failed read must leave as it was. */
@@ -521,6 +553,114 @@ TEST (ZkvSectionEvents, setUpValuesAtTheFirstTick)
     }
 }
 
+TEST (ZkvSectionEvents, programsAndControllersOfATickReachTheDeviceBeforeItsNotes)
+{
+    // At one tick of a channel: note-offs, then every other event in the style's order (bank,
+    // program and mixer first at tick 0), then note-ons; in the list below a program change,
+    // controllers and a bend stand before or among the note-ons of their tick.
+    auto style = mainAfterSetup()
+                     .program (1, 0, 2).controller (1, 0, 10, 30)
+                     .note (1, bar, 60, 100, 480).controller (1, bar, 1, 9).program (1, bar, 5).pitchBend (1, bar, 8000)
+                     .controller (1, bar, 7, 90)
+                     .controller (1, bar + 480, 11, 40).program (1, bar + 480, 7).note (1, bar + 480, 62, 100, 240)
+                     .pitchBend (1, bar + 480, 9000).controller (1, bar + 480, 1, 3)
+                     .controller (2, bar + 480, 7, 50).note (2, bar + 480, 40, 90, 10).program (2, bar + 480, 1)
+                     .build();
+
+    expectThroughTheFile (style, { "0 ch1 prog5/0", "0 ch1 cc7=90", "0 ch1 cc10=30", "0 ch1 cc1=9", "0 ch1 bend8000",
+                                   "0 ch1 on60/100",
+                                   "480 ch1 off60/0", "480 ch1 cc11=40", "480 ch1 prog7/0", "480 ch1 bend9000",
+                                   "480 ch1 cc1=3", "480 ch1 on62/100",
+                                   "480 ch2 cc7=50", "480 ch2 prog1/0", "480 ch2 on40/90", "490 ch2 off40/0",
+                                   "720 ch1 off62/0" });
+}
+
+TEST (ZkvSectionEvents, setUpParameterSettingsReachTheDeviceWhole)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (StyleBuilder&)> events;   // set-up region 0..1919, section from 1920
+        std::vector<std::string> expected;            // the section's tick 0, channel 1
+    };
+
+    auto rpn = [] (StyleBuilder& b, int tick, int msb, int lsb) { b.controller (1, tick, 101, msb).controller (1, tick, 100, lsb); };
+    const std::vector<std::string> bendRange2 { "0 ch1 cc101=0", "0 ch1 cc100=0", "0 ch1 cc6=2", "0 ch1 cc38=0" };
+    const std::vector<std::string> nullParameter { "0 ch1 cc101=127", "0 ch1 cc100=127" };
+    auto then = [] (std::vector<std::string> a, const std::vector<std::string>& b) { a.insert (a.end(), b.begin(), b.end()); return a; };
+
+    const Case cases[] {
+        { "a bend range followed by the null parameter",
+          [&] (StyleBuilder& b) { rpn (b, 0, 0, 0); b.controller (1, 0, 6, 2).controller (1, 0, 38, 0); rpn (b, 0, 127, 127); },
+          then (bendRange2, nullParameter) },
+        { "the same spread over the set-up region",
+          [&] (StyleBuilder& b) { b.controller (1, 0, 101, 0).controller (1, 10, 100, 0).controller (1, 20, 6, 2)
+                                   .controller (1, 20, 38, 0); rpn (b, 30, 127, 127); },
+          then (bendRange2, nullParameter) },
+        { "two parameters",
+          [&] (StyleBuilder& b) { rpn (b, 0, 0, 0); b.controller (1, 0, 6, 12); rpn (b, 0, 0, 1); b.controller (1, 0, 6, 64); },
+          { "0 ch1 cc101=0", "0 ch1 cc100=0", "0 ch1 cc6=12", "0 ch1 cc101=0", "0 ch1 cc100=1", "0 ch1 cc6=64" } },
+        { "a parameter set again keeps its first place and takes its last value; the last select closes",
+          [&] (StyleBuilder& b) { rpn (b, 0, 0, 0); b.controller (1, 0, 6, 2); rpn (b, 0, 0, 1); b.controller (1, 0, 6, 64);
+                                  rpn (b, 0, 0, 0); b.controller (1, 0, 6, 12); },
+          { "0 ch1 cc101=0", "0 ch1 cc100=0", "0 ch1 cc6=12", "0 ch1 cc101=0", "0 ch1 cc100=1", "0 ch1 cc6=64",
+            "0 ch1 cc101=0", "0 ch1 cc100=0" } },
+        { "an NRPN and an RPN",
+          [&] (StyleBuilder& b) { b.controller (1, 0, 99, 1).controller (1, 0, 98, 8).controller (1, 0, 6, 70); rpn (b, 0, 0, 0);
+                                  b.controller (1, 0, 6, 2); },
+          { "0 ch1 cc99=1", "0 ch1 cc98=8", "0 ch1 cc6=70", "0 ch1 cc101=0", "0 ch1 cc100=0", "0 ch1 cc6=2" } },
+        { "Reset All Controllers before the values it would reset",
+          [] (StyleBuilder& b) { b.controller (1, 0, 7, 90).controller (1, 0, 121, 0).controller (1, 0, 10, 30)
+                                  .program (1, 0, 5).controller (1, 0, 0, 1).controller (1, 0, 1, 4); },
+          { "0 ch1 cc121=0", "0 ch1 cc0=1", "0 ch1 prog5/0", "0 ch1 cc7=90", "0 ch1 cc10=30", "0 ch1 cc1=4" } },
+        { "after the bank, program and mixer values, before the other controllers of the set-up",
+          [&] (StyleBuilder& b) { b.controller (1, 0, 1, 4).controller (1, 0, 7, 90); rpn (b, 0, 0, 0); b.controller (1, 0, 6, 2)
+                                  .controller (1, 0, 38, 0); rpn (b, 0, 127, 127); },
+          then (then ({ "0 ch1 cc7=90" }, then (bendRange2, nullParameter)), { "0 ch1 cc1=4" }) },
+        { "the section's own bend range replaces the set-up's, and its select the closing one",
+          [&] (StyleBuilder& b) { rpn (b, 0, 0, 0); b.controller (1, 0, 6, 2).controller (1, 0, 38, 0); rpn (b, 0, 127, 127);
+                                  rpn (b, bar, 0, 0); b.controller (1, bar, 6, 12).controller (1, bar, 38, 0); },
+          { "0 ch1 cc101=0", "0 ch1 cc100=0", "0 ch1 cc6=12", "0 ch1 cc38=0" } },
+        { "a section setting another parameter comes after the set-up's",
+          [&] (StyleBuilder& b) { rpn (b, 0, 0, 0); b.controller (1, 0, 6, 2).controller (1, 0, 38, 0);
+                                  rpn (b, bar, 0, 1); b.controller (1, bar, 6, 64); },
+          then (bendRange2, { "0 ch1 cc101=0", "0 ch1 cc100=1", "0 ch1 cc6=64" }) },
+        { "a data entry of the section that relies on the set-up's select keeps that select",
+          [&] (StyleBuilder& b) { rpn (b, 0, 0, 0); b.controller (1, 0, 6, 2); b.controller (1, bar, 6, 12); },
+          { "0 ch1 cc101=0", "0 ch1 cc100=0", "0 ch1 cc6=2", "0 ch1 cc6=12" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto builder = mainAfterSetup();
+        c.events (builder);
+        expectThroughTheFile (builder.build(), c.expected);
+    }
+}
+
+TEST (ZkvSectionEvents, aSectionsOwnFirstTickValueReplacesTheSetUpValueOfTheThirtyControllers)
+{
+    // The set-up sets each controller to 100, the section to 80 at its first tick. A neighbour
+    // of the thirty is written twice, the set-up value second.
+    std::vector<int> numbers (setupOverrideControllers.begin(), setupOverrideControllers.end());
+    const std::vector<int> neighbours { 1, 4, 8, 31, 33, 39, 63, 66, 70, 80, 83, 86, 92, 95, 96, 97, 102, 121, 125 };
+    numbers.insert (numbers.end(), neighbours.begin(), neighbours.end());
+
+    for (const auto number : numbers)
+    {
+        SCOPED_TRACE (number);
+        const auto style = mainAfterSetup().controller (1, 0, number, 100).controller (1, bar, number, 80).build();
+        const auto cc = "0 ch1 cc" + std::to_string (number);
+        const bool replaces = std::find (setupOverrideControllers.begin(), setupOverrideControllers.end(), number)
+                                  != setupOverrideControllers.end();
+
+        const auto expected = replaces ? std::vector<std::string> { cc + "=80" }
+                                       : std::vector<std::string> { cc + "=80", cc + "=100" };
+        EXPECT_EQ (sectionEvents (style), expected);
+    }
+}
+
 TEST (ZkvSectionEvents, firstTickOrderOfOneChannel)
 {
     auto style = mainAfterSetup()
@@ -533,10 +673,10 @@ TEST (ZkvSectionEvents, firstTickOrderOfOneChannel)
                      .build();
 
     EXPECT_EQ (sectionEvents (style),
-               (std::vector<std::string> { "0 ch1 cc0=8", "0 ch1 cc32=7", "0 ch1 prog6/0", "0 ch1 cc7=5", "0 ch1 cc10=4",
-                                           "0 ch1 cc11=3", "0 ch1 cc91=2", "0 ch1 cc93=1", "0 ch1 cc1=5",
-                                           "0 ch1 off62/0", "0 ch1 on60/100", "0 ch1 on62/100", "0 ch1 on64/100",
-                                           "0 ch1 bend8192", "0 ch2 cc7=99",
+               (std::vector<std::string> { "0 ch1 off62/0", "0 ch1 cc0=8", "0 ch1 cc32=7", "0 ch1 prog6/0", "0 ch1 cc7=5",
+                                           "0 ch1 cc10=4", "0 ch1 cc11=3", "0 ch1 cc91=2", "0 ch1 cc93=1", "0 ch1 cc1=5",
+                                           "0 ch1 bend8192", "0 ch1 on60/100", "0 ch1 on62/100", "0 ch1 on64/100",
+                                           "0 ch2 cc7=99",
                                            "3839 ch1 off60/0", "3839 ch1 off62/0", "3839 ch1 off64/0" }));
 }
 
@@ -552,11 +692,13 @@ TEST (ZkvWriter, refusesWhatTheDeviceCannotHold)
     };
 
     const Case cases[] {
-        { "loop of 35 bars at 4/4", 480, 4, 4, { 34, 35 }, "Bölüm döngüsü cihaz sınırını aşıyor (65536 tick): Main2" },
-        { "loop of exactly 65536 ticks", 512, 4, 4, { 32 }, nullptr },
-        { "one tick more", 512, 4, 4, { 32, 1, 33, 40 }, "Bölüm döngüsü cihaz sınırını aşıyor (65536 tick): Main3, Main4" },
-        { "0 bars stand for 4", 4097, 4, 4, { 0 }, "Bölüm döngüsü cihaz sınırını aşıyor (65536 tick): Main1" },
-        { "a measure count beyond 16 bits", 1, 1, 4, { 65536 }, "Bölüm döngüsü cihaz sınırını aşıyor (65536 tick): Main1" },
+        { "loop of 35 bars at 4/4", 480, 4, 4, { 34, 35 }, "Bölüm döngüsü cihaz sınırını aşıyor (en çok 65535 tick): Main2" },
+        { "loop of exactly 65535 ticks", 4369, 15, 4, { 1 }, nullptr },
+        { "one tick more", 512, 4, 4, { 31, 1, 32, 40 },
+          "Bölüm döngüsü cihaz sınırını aşıyor (en çok 65535 tick): Main3, Main4" },
+        { "0 bars stand for 4", 4096, 4, 4, { 0 }, "Bölüm döngüsü cihaz sınırını aşıyor (en çok 65535 tick): Main1" },
+        { "a measure count beyond 16 bits", 1, 1, 4, { 65536 },
+          "Bölüm döngüsü cihaz sınırını aşıyor (en çok 65535 tick): Main1" },
         { "denominator 0", 480, 4, 0, { 1 }, "Başlık değerleri geçersiz" },
         { "numerator 0", 480, 0, 4, { 1 }, "Başlık değerleri geçersiz" },
         { "below one tick per measure", 1, 1, 8, { 1 }, "Başlık değerleri geçersiz" },
@@ -597,10 +739,59 @@ TEST (ZkvWriter, refusesWhatTheDeviceCannotHold)
     }
 }
 
-TEST (ZkvWriter, loopOfExactly65536TicksClosesAtTick65535)
+TEST (ZkvWriter, theLongestLoopIsTheOneTheSizeReportAllows)
 {
-    auto style = StyleBuilder().ticksPerQuarter (512).section (SectionKind::Main, 1, 0, 70000, 32).note (1, 65000, 60).build();
-    EXPECT_EQ (sectionEvents (style), (std::vector<std::string> { "65000 ch1 on60/100", "65535 ch1 off60/0" }));
+    // 15/4 at 4369 ticks per quarter: one measure of 65535 ticks.
+    auto style = StyleBuilder().ticksPerQuarter (4369).timeSignature (15, 4)
+                     .section (SectionKind::Main, 1, 0, 70000, 1).note (1, 65000, 60).build();
+    EXPECT_EQ (sectionEvents (style), (std::vector<std::string> { "65000 ch1 on60/100", "65534 ch1 off60/0" }));
+    EXPECT_EQ (style.deviceSizeReport().overflowList, juce::String());
+    EXPECT_EQ (style.deviceSizeReport().maxMeasures, 1);
+
+    // A measure of 65536 ticks: both refuse it.
+    style.ppqn = 16384;
+    style.timeSigNumerator = 4;
+    juce::MemoryBlock bytes;
+    juce::String error;
+    EXPECT_FALSE (writeZkvStyle (style, bytes, error));
+    EXPECT_EQ (style.deviceSizeReport().overflowList, "Main1 (1)");
+    EXPECT_EQ (style.deviceSizeReport().maxMeasures, 0);
+}
+
+TEST (ZkvWriter, sectionNumbersMustFitTheirByte)
+{
+    // 256 sections of one kind: Main256 would be written as Main0.
+    StyleBuilder builder;
+
+    for (int n = 1; n <= 256; ++n)
+        builder.section (SectionKind::Main, n, (n - 1) * bar, n * bar, 1);
+
+    auto style = builder.note (1, 255 * bar, 60, 90, 10).build();
+    juce::MemoryBlock bytes;
+    juce::String error;
+    EXPECT_FALSE (writeZkvStyle (style, bytes, error));
+    EXPECT_EQ (error, utf8 ("Bölüm numarası cihaz sınırını aşıyor (en çok 255): Main256"));
+    EXPECT_EQ (bytes.getSize(), 0u);
+
+    test::TemporaryFolder folder;
+    const auto file = folder.file ("Many.zkv");
+    EXPECT_FALSE (saveZkvFile (style, file, error));
+    EXPECT_FALSE (file.exists());
+
+    // 255 of them fit, and every one reads back under its own name with its own table.
+    style.sections.pop_back();
+    style.sectionChannels.clear();
+    style.sectionChannels["Main255"][4].highKey = 3;
+    ASSERT_TRUE (writeZkvStyle (style, bytes, error)) << error;
+    EXPECT_EQ (tableEntry (bytes, 254).number, 255);
+
+    Style loaded;
+    ASSERT_TRUE (readBytes (bytes, loaded, error)) << error;
+    ASSERT_EQ (loaded.sections.size(), 255u);
+    EXPECT_EQ (loaded.sections.back().name, "Main255");
+    EXPECT_EQ (loaded.sectionChannels.size(), 255u);
+    EXPECT_EQ (loaded.channelSettings (true, "Main255", 5).highKey, 3);
+    EXPECT_EQ (loaded.channelSettings (true, "Main1", 5).highKey, 6);
 }
 
 TEST (ZkvSave, writesReplacesAndRefuses)
@@ -829,15 +1020,15 @@ TEST (ZkvReader, sectionsLieEndToEnd)
                      .build();
     style.sections[2].canLoop = true;
     auto bytes = zkvBytes (style);
-    putU16 (bytes, 152 + 12 + 2, 0);   // Intro1 read with 0 bars
+    putU16 (bytes, 152 + 12 + 2, 0);   // Intro1 of 0 bars reads as the 4 the writer makes of them
     bytes[152 + 24] = (char) 0x86;     // an out-of-range kind reads as Ending, with its loop flag
     bytes[152 + 36] = (char) 0x82;     // the loop flag of a Fill is ignored
 
     Style loaded;
     juce::String error;
     ASSERT_TRUE (readBytes (bytes, loaded, error)) << error;
-    EXPECT_EQ (test::describeSections (loaded), "Intro1[0/1]@3840-3840/0 Main2[1/2]@0-3840/2 "
-                                                "Fill1[2/1]@5760-7680/1 Ending1[4/1]@3840-5760/1");
+    EXPECT_EQ (test::describeSections (loaded), "Intro1[0/1]@3840-11520/4 Main2[1/2]@0-3840/2 "
+                                                "Fill1[2/1]@13440-15360/1 Ending1[4/1]@11520-13440/1");
     EXPECT_EQ (loaded.sections[0].introOrFill, 1);
     EXPECT_EQ (loaded.sections[1].introOrFill, 0);
     EXPECT_EQ (loaded.sections[2].introOrFill, 1);
@@ -947,28 +1138,62 @@ TEST (ZkvReader, craftedTablesCannotReadOutsideOrMultiplyEvents)
     EXPECT_LE (events, bytes.getSize() / 6);
 }
 
-TEST (ZkvReader, eventsBeyondThe32BitTickRangeAreSkipped)
+TEST (ZkvReader, aSectionOfNoMeasuresKeepsItsEvents)
 {
-    // The first section ends at 2147450880; events of the next one at that tick plus 65535
-    // would pass the largest tick.
     auto style = StyleBuilder()
-                     .section (SectionKind::Main, 1, 0, bar, 1)
-                     .section (SectionKind::Main, 2, bar, 2 * bar, 1)
-                     .note (1, bar, 60, 90, 1000)
+                     .section (SectionKind::Main, 1, 0, 2 * bar, 2)
+                     .section (SectionKind::Main, 2, 2 * bar, 3 * bar, 1)
+                     .note (1, 500, 60, 90, 10)
+                     .note (1, 2 * bar + 10, 62, 90, 10)
                      .build();
     style.initEnabled = false;
     auto bytes = zkvBytes (style);
-    putU16 (bytes, 10, 65535);
-    putU16 (bytes, 12, 8192);
-    putU16 (bytes, 14, 1);
-    putU16 (bytes, 152 + 12 + 2, 0);
-    putU16 (bytes, 152 + 24 + 6, 65535);
+    putU16 (bytes, 152 + 2, 0);   // Main1 stored with 0 measures
 
     Style loaded;
     juce::String error;
     ASSERT_TRUE (readBytes (bytes, loaded, error)) << error;
+    EXPECT_EQ (test::describeSections (loaded), "Main1[1/1]@0-7680/4 Main2[1/2]@7680-9600/1");
+    EXPECT_EQ (loadedEvents (loaded, loaded.sections[0], 1), (std::vector<std::string> { "500 ch1 on60/90", "510 ch1 off60/0" }));
+
+    // Written again, each section keeps its own note.
+    const auto rewritten = zkvBytes (loaded);
+    EXPECT_EQ (tableEntry (rewritten, 0).measures, 4);
+    EXPECT_EQ (sectionEvents (loaded, 0), (std::vector<std::string> { "500 ch1 on60/90", "510 ch1 off60/0" }));
+    EXPECT_EQ (sectionEvents (loaded, 1), (std::vector<std::string> { "10 ch1 on62/90", "20 ch1 off62/0" }));
+
+    Style again;
+    ASSERT_TRUE (readBytes (rewritten, again, error)) << error;
+    EXPECT_TRUE (zkvBytes (again) == rewritten);
+}
+
+TEST (ZkvReader, eventsBeyondThe32BitTickRangeAreSkipped)
+{
+    // At 32767 ticks per measure, sections of 65535, 2 and 1 measures: the last one starts at
+    // 2147450879 and ends at 2147483646, and its events at 32768 and 65535 lie at the largest
+    // tick and beyond it.
+    auto style = StyleBuilder()
+                     .section (SectionKind::Main, 1, 0, bar, 1)
+                     .section (SectionKind::Main, 2, bar, 2 * bar, 1)
+                     .section (SectionKind::Main, 3, 2 * bar, 3 * bar, 1)
+                     .note (1, 2 * bar + 10, 60, 90, 1000)
+                     .build();
+    style.initEnabled = false;
+    auto bytes = zkvBytes (style);
+    putU16 (bytes, 10, 32767);
+    putU16 (bytes, 12, 1);
+    putU16 (bytes, 14, 4);
+    putU16 (bytes, 152 + 2, 65535);
+    putU16 (bytes, 152 + 14, 2);
+    putU16 (bytes, 152 + 36, 32768);
+    putU16 (bytes, 152 + 42, 65535);
+
+    Style loaded;
+    juce::String error;
+    ASSERT_TRUE (readBytes (bytes, loaded, error)) << error;
+    EXPECT_EQ (loaded.sections[2].endTick, 2147483646);
     ASSERT_EQ (loaded.channelEvents[0].size(), 1u);
-    EXPECT_EQ (loaded.channelEvents[0][0].tick, 2147450880);
+    EXPECT_EQ (loaded.channelEvents[0][0].tick, 2147483647);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "RecordingMidi.h"
 #include "support/RealStyles.h"
+#include "support/TickOrder.h"
 
 namespace orvek
 {
@@ -70,6 +71,75 @@ TEST (StylePlayerRealStyles, everySectionPlaysAndStopLeavesNothingSounding)
             rig.recording.clear();
         }
     }
+}
+
+// What stands before a note-on at its tick in a style's list is sent before it: at one tick
+// a millisecond, the messages each callback records are exactly one tick's.
+TEST (StylePlayerRealStyles, programsAndControllersAreSentBeforeTheNoteOnsOfTheirTick)
+{
+    ORVEK_REQUIRE_FIXTURES();
+    size_t checked = 0;
+
+    for (const auto* name : realStyleFiles)
+    {
+        SCOPED_TRACE (name);
+        auto style = importRealStyle (name);
+        style.tempoBpm = 60000.0 / style.ppqn;
+
+        PlayerRig rig;
+
+        for (int i = 0; i < (int) style.sections.size(); ++i)
+        {
+            const auto& section = style.sections[(size_t) i];
+            SCOPED_TRACE (section.name.toStdString());
+            auto leading = eventsLeadingNoteOns (style, section, std::max (1, ticksPerMeasure (style)) * std::max (1, section.measures));
+
+            if (leading.empty())
+                continue;
+
+            std::stable_sort (leading.begin(), leading.end(),
+                              [] (const LeadingEvent& a, const LeadingEvent& b) { return a.tick < b.tick; });
+            rig.start (style, i);
+
+            for (auto first = leading.begin(); first != leading.end();)
+            {
+                const auto tick = first->tick;
+                const auto last = std::find_if (first, leading.end(), [tick] (const LeadingEvent& e) { return e.tick != tick; });
+
+                rig.runTo (tick);
+                rig.recording.clear();
+                rig.runTo (tick + 1);
+                const auto sent = rig.recording.snapshot();
+
+                for (auto lead = first; lead != last; ++lead)
+                {
+                    const auto status = (uint8_t) (lead->channel | (lead->type == StyleEventType::programChange ? 0xc0 : 0xb0));
+                    const auto noteOn = std::find_if (sent.begin(), sent.end(), [lead] (const RecordedMessage& m)
+                    {
+                        return m.bytes.size() == 3 && m.bytes[0] == (0x90 | lead->channel) && m.bytes[2] > 0;
+                    });
+                    const auto at = std::find_if (sent.begin(), sent.end(), [lead, status] (const RecordedMessage& m)
+                    {
+                        return m.bytes[0] == status && m.bytes[1] == lead->data1
+                            && (status >= 0xc0 || (m.bytes.size() == 3 && m.bytes[2] == lead->value));
+                    });
+
+                    // Unsent: a value the output already holds, or a note the rules leave out.
+                    if (noteOn == sent.end() || at == sent.end())
+                        continue;
+
+                    EXPECT_LT (at - sent.begin(), noteOn - sent.begin()) << "tick " << tick << ": " << hexOf (at->bytes);
+                    ++checked;
+                }
+
+                first = last;
+            }
+
+            rig.player.stop();
+        }
+    }
+
+    EXPECT_GT (checked, 0u);
 }
 
 } // namespace
