@@ -1,6 +1,5 @@
 #include "SectionPanel.h"
 
-#include "GlyphFallback.h"
 #include "PanelStyle.h"
 
 namespace orvek
@@ -354,7 +353,7 @@ void SectionPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int 
 
     g.setColour (isPlaying ? theme::success : isQueued ? theme::warning : theme::textMuted);
     g.setFont (juce::Font (11.0f));
-    drawTextWithGlyphFallback (g, rowSecondLine (section, isPlaying, isQueued), secondLine, juce::Justification::centredLeft);
+    g.drawText (rowSecondLine (section, isPlaying, isQueued), secondLine, juce::Justification::centredLeft, true);
 }
 
 void SectionPanel::selectedRowsChanged (int lastRowSelected)

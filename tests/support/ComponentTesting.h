@@ -4,7 +4,7 @@
 // painting into images, and mouse events handed straight to a component, so that no window
 // and no display are needed.
 
-#include "ui/DarkLook.h"
+#include "support/ScopedDarkLook.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,17 +15,6 @@
 
 namespace orvek::test
 {
-
-/** The program's DarkLook as JUCE's default for the lifetime of the object. */
-class ScopedDarkLook
-{
-public:
-    ScopedDarkLook()  { juce::LookAndFeel::setDefaultLookAndFeel (&look); }
-    ~ScopedDarkLook() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-
-private:
-    DarkLook look;
-};
 
 /** The component and its children painted into an image of its size. */
 inline juce::Image paintToImage (juce::Component& component)
