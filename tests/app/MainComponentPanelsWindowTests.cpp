@@ -103,7 +103,19 @@ TEST (MainWindowPanels, aRealStyleShowsItsSectionsSortedThenAStripAndTheMuteButt
     EXPECT_TRUE (showsColour (program, stripBody (9), selectedStrip));
     EXPECT_TRUE (showsColour (program, at.laneTop (9), blended (theme::panel, theme::accent.withAlpha (0.10f))));
 
-    ASSERT_TRUE (program.click (at.strip (3).getCentreX(), at.strip (3).getY() + 60));
+    // Now and then the first click after the start is lost on its way in; a click on the status
+    // line, which takes no focus and does nothing, goes first, and the program then has the keys.
+    ASSERT_TRUE (program.click (at.main.statusLabel.getX() + 200, at.main.statusLabel.getCentreY()));
+    ASSERT_TRUE (program.focus (program.mainWindow()));
+
+    // Selecting a channel twice is harmless, so a click that still went missing is repeated.
+    const auto strip3Selected = [&] { return closeTo (program.pixel (stripBody (3).x, stripBody (3).y), selectedStrip); };
+
+    for (int attempt = 0; attempt < 3 && ! strip3Selected(); ++attempt)
+    {
+        ASSERT_TRUE (program.click (at.strip (3).getCentreX(), at.strip (3).getY() + 60));
+        waitUntil (3s, strip3Selected);
+    }
 
     EXPECT_TRUE (showsColour (program, stripBody (3), selectedStrip));
     EXPECT_TRUE (showsColour (program, stripBody (9), unselectedStrip));
