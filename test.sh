@@ -2,7 +2,9 @@
 # Installs what is missing, builds everything and runs every test:
 #   build/       Release build; all tests, the window tests under Xvfb
 #   build-asan/  clang with AddressSanitizer and UndefinedBehaviorSanitizer; every test
-#                that opens no window, then each fuzz target for a bounded time
+#                that opens no window and does not play in real time for long, then each
+#                fuzz target for a bounded time
+#   build-tsan/  clang with ThreadSanitizer; only the player tests, which drive the real timer
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -23,7 +25,15 @@ orvek_configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -LE gui
+ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -LE "gui|realtime"
+
+echo "== Thread sanitizer build and player tests"
+orvek_configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DORVEK_TSAN=ON -DORVEK_BENCHMARKS=OFF
+cmake --build build-tsan -j "$jobs" --target player_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L player
 
 echo "== Fuzzing"
 scripts/fuzz.sh build-asan

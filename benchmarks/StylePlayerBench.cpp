@@ -1,8 +1,13 @@
-// The densest section of the real style files played on a 1 ms juce::HighResolutionTimer for
-// 60 s (--play_seconds=N for a shorter run) into a recording output.
+// The densest section of the real style files (or of the one --style=FILE names) played on a
+// 1 ms juce::HighResolutionTimer for 60 s (--play_seconds=N for a shorter run) into a
+// recording output.
 // Measured: the CPU time of each timer callback, the lateness of every note-on against the
 // time its tick falls due, and the drift of the play position against the clock at the end.
-// Targets: callback p99 below 50 us, lateness p99 below 2 ms, drift within 2 ticks.
+// The start of every callback is recorded too, which gives the floor: the lateness each
+// note-on would have had if the first callback at or after its time had sent it. The player's
+// lateness minus the floor is what the player itself adds.
+// Targets: callback p99 below 20 us, player minus floor p99 below 0.1 ms, lateness p99 below
+// 2 ms, drift within 2 ticks.
 //
 // The player runs in manual mode and a HighResolutionTimer of the same period calls its
 // callback, so that each call can be timed; that is all the player's own timer would do.
@@ -30,6 +35,7 @@ const char* const styleFiles[] = {
 };
 
 double playSeconds = 60.0;
+juce::String onlyStyle;   // --style=FILE: that file's densest section instead
 
 int64_t threadCpuNanoseconds()
 {
@@ -115,12 +121,17 @@ public:
     {
         cpuNs.reserve (expectedCalls);
         wallNs.reserve (expectedCalls);
+        startMs.reserve (expectedCalls);
     }
 
     ~MeasuringTimer() override { stopTimer(); }
 
     void hiResTimerCallback() override
     {
+        // On the player's clock, so that it compares with the note-on times.
+        if (startMs.size() < startMs.capacity())
+            startMs.push_back (juce::Time::getMillisecondCounterHiRes());
+
         const auto wallStart = std::chrono::steady_clock::now();
         const auto cpuStart = threadCpuNanoseconds();
         player.hiResTimerCallback();
@@ -142,6 +153,7 @@ public:
     }
 
     std::vector<int64_t> cpuNs, wallNs;
+    std::vector<double> startMs;
     int64_t passes = 0;
     int lastPosition = 0;
 
@@ -163,6 +175,9 @@ Densest findDensestSection()
 
     for (const auto* name : styleFiles)
     {
+        if (onlyStyle.isNotEmpty() && onlyStyle != name)
+            continue;
+
         juce::MemoryBlock bytes;
 
         if (! juce::File (ORVEK_FIXTURES_DIR).getChildFile (name).loadFileAsData (bytes))
@@ -199,6 +214,17 @@ Densest findDensestSection()
     }
 
     return best;
+}
+
+/** The intervals between successive callback starts. */
+std::vector<double> periodsOf (const std::vector<double>& starts)
+{
+    std::vector<double> periods;
+
+    for (size_t i = 1; i < starts.size(); ++i)
+        periods.push_back (starts[i] - starts[i - 1]);
+
+    return periods;
 }
 
 double percentile (std::vector<double> values, double p)
@@ -275,6 +301,9 @@ void playDensestStyle (benchmark::State& state)
             cpuUs.push_back ((double) ns / 1000.0);
 
         bool scheduleMatches = ! schedule.empty();
+        std::vector<double> floorMs, addedMs;
+        size_t callbackLater = 0, callbackEarlier = 0, beyondLastCallback = 0;
+        const auto& starts = timer.startMs;
 
         for (size_t i = 0; i < noteOns.size() && scheduleMatches; ++i)
         {
@@ -283,6 +312,29 @@ void playDensestStyle (benchmark::State& state)
             scheduleMatches = expected.second.first == noteOns[i].channel && expected.second.second == noteOns[i].note;
             const double dueMs = passStartMs + (double) (pass * prepared.lengthTicks + expected.first) / ticksPerMs;
             latenessMs.push_back (noteOns[i].timeMs - dueMs);
+
+            // The floor: the first callback that started at or after the note's time.
+            const auto first = std::lower_bound (starts.begin(), starts.end(), dueMs);
+
+            if (first == starts.end())
+            {
+                ++beyondLastCallback;
+                continue;
+            }
+
+            floorMs.push_back (*first - dueMs);
+            addedMs.push_back (latenessMs.back() - floorMs.back());
+
+            // The callback that sent it: the last one that started before the send.
+            const auto after = std::upper_bound (starts.begin(), starts.end(), noteOns[i].timeMs);
+
+            if (after == starts.begin())
+                continue;
+
+            if (const auto sentBy = after - 1; sentBy > first)
+                ++callbackLater;
+            else if (sentBy < first)
+                ++callbackEarlier;   // due between that callback's start and its reading of the clock
         }
 
         double cpuMean = 0.0;
@@ -299,6 +351,11 @@ void playDensestStyle (benchmark::State& state)
             wallUs.push_back ((double) ns / 1000.0);
 
         const auto drift = dueTicks - playedTicks;
+        const auto floorMedian = percentile (floorMs, 0.5), floorP99 = percentile (floorMs, 0.99),
+                   floorMax = percentile (floorMs, 1.0);
+        const auto addedMedian = percentile (addedMs, 0.5), addedP99 = percentile (addedMs, 0.99),
+                   addedMax = percentile (addedMs, 1.0);
+        const double laterShare = addedMs.empty() ? 0.0 : 100.0 * (double) callbackLater / (double) addedMs.size();
 
         state.counters["callback_cpu_mean_us"] = cpuMean;
         state.counters["callback_cpu_p99_us"] = cpuP99;
@@ -307,6 +364,9 @@ void playDensestStyle (benchmark::State& state)
         state.counters["note_on_late_p99_ms"] = lateP99;
         state.counters["note_on_late_max_ms"] = lateMax;
         state.counters["drift_ticks"] = (double) drift;
+        state.counters["floor_late_p99_ms"] = floorP99;
+        state.counters["player_minus_floor_p99_ms"] = addedP99;
+        state.counters["note_ons_a_callback_late_pct"] = laterShare;
 
         std::printf ("\nstyle %s, section %s: %.0f events/s, %d ticks a pass at %.3f ticks/ms\n",
                      densest.file.toRawUTF8(), style.sections[(size_t) densest.section].name.toRawUTF8(),
@@ -314,10 +374,18 @@ void playDensestStyle (benchmark::State& state)
         std::printf ("played %.0f s: %zu callbacks, %lld messages, %zu note-ons%s\n", seconds, cpuUs.size(),
                      (long long) (devices.recorder != nullptr ? devices.recorder->messages : 0), noteOns.size(),
                      scheduleMatches ? "" : " (NOTE-ONS DO NOT MATCH THE SCHEDULE)");
-        std::printf ("callback CPU time: mean %.2f us, p99 %.2f us, max %.2f us (wall p99 %.2f us, max %.2f us)  target p99 < 50 us: %s\n",
-                     cpuMean, cpuP99, cpuMax, percentile (wallUs, 0.99), percentile (wallUs, 1.0), cpuP99 < 50.0 ? "met" : "NOT met");
-        std::printf ("note-on lateness: median %.3f ms, p99 %.3f ms, max %.3f ms  target p99 < 2 ms: %s\n",
+        std::printf ("callback CPU time: mean %.2f us, p99 %.2f us, max %.2f us (wall p99 %.2f us, max %.2f us)  target p99 < 20 us: %s\n",
+                     cpuMean, cpuP99, cpuMax, percentile (wallUs, 0.99), percentile (wallUs, 1.0), cpuP99 < 20.0 ? "met" : "NOT met");
+        const auto periods = periodsOf (starts);
+        std::printf ("callback period: median %.3f ms, p99 %.3f ms\n", percentile (periods, 0.5), percentile (periods, 0.99));
+        std::printf ("note-on lateness  player: median %.3f ms, p99 %.3f ms, max %.3f ms  target p99 < 2 ms: %s\n",
                      lateMedian, lateP99, lateMax, lateP99 < 2.0 ? "met" : "NOT met");
+        std::printf ("                   floor: median %.3f ms, p99 %.3f ms, max %.3f ms (first callback at or after the note's time)\n",
+                     floorMedian, floorP99, floorMax);
+        std::printf ("  player minus the floor: median %.3f ms, p99 %.3f ms, max %.3f ms  target p99 < 0.1 ms: %s\n",
+                     addedMedian, addedP99, addedMax, addedP99 < 0.1 ? "met" : "NOT met");
+        std::printf ("note-ons sent a callback after the floor's: %zu of %zu (%.1f %%); in the callback before it: %zu; due after the last callback: %zu\n",
+                     callbackLater, addedMs.size(), laterShare, callbackEarlier, beyondLastCallback);
         std::printf ("tick drift after %.0f s: %lld ticks  target within 2: %s\n\n", seconds, (long long) drift,
                      std::llabs ((long long) drift) <= 2 ? "met" : "NOT met");
 
@@ -329,13 +397,16 @@ void playDensestStyle (benchmark::State& state)
 
 int main (int argc, char** argv)
 {
-    // --play_seconds=N shortens (or lengthens) the run; the rest goes to Google Benchmark.
+    // --play_seconds=N shortens (or lengthens) the run, --style=FILE picks one of the files;
+    // the rest goes to Google Benchmark.
     std::vector<char*> args;
 
     for (int i = 0; i < argc; ++i)
     {
         if (std::strncmp (argv[i], "--play_seconds=", 15) == 0)
             playSeconds = std::max (1.0, std::atof (argv[i] + 15));
+        else if (std::strncmp (argv[i], "--style=", 8) == 0)
+            onlyStyle = argv[i] + 8;
         else
             args.push_back (argv[i]);
     }

@@ -23,15 +23,8 @@ struct PreparedSection
     PartConfigSet rules {};
     std::array<bool, 16> hasEvents {};
     std::vector<StyleEvent> initialEvents;   // set-up events, all at tick 0
-};
-
-/** A note that was sent and has not ended yet. */
-struct SoundingNote
-{
-    uint8_t note = 0;        // output note now sounding
-    uint8_t velocity = 0;    // 1..127
-    uint32_t startMs = 0;    // millisecond counter of the callback that started it
-    uint8_t sentNote = 0;    // note number last sent; note-offs, retriggers and CC#84 use it
+    int startTick = 0;                    // the section's start in the style; with the kind it tells a
+                                          // refresh whether the index still names this section
 };
 
 } // namespace orvek

@@ -1,8 +1,11 @@
 #include "StylePlayer.h"
 
+#include "model/ParameterSettings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace orvek
 {
@@ -30,18 +33,6 @@ namespace
             || (number >= 96 && number <= 102) || number >= 120;
     }
 
-    /** The order in which a section's set-up controllers go out: Reset All Controllers before
-        the values it would reset, and an (N)RPN parameter select before its data entry. */
-    bool setupControllerBefore (int a, int b) noexcept
-    {
-        auto rank = [] (int number) { return number == 121 ? -1 : rpnOrderRankOfController (number); };
-
-        if (rank (a) != rank (b))
-            return rank (a) < rank (b);
-
-        return a < b;
-    }
-
     bool isPitchShiftRule (int rule) noexcept
     {
         return rule == RetriggerRule::pitchShift || rule == RetriggerRule::pitchShiftToRoot;
@@ -54,9 +45,12 @@ namespace
         std::array<int, 128> controllers;
         int program = -1;
         int bend = -1;
+        ParameterSettings parameters;
+
         std::array<bool, 128> controllerAtStart {};
         bool programAtStart = false;
         bool bendAtStart = false;
+        std::optional<SectionStartParameters> parametersAtStart;
 
         SetupState() { controllers.fill (-1); }
 
@@ -64,52 +58,79 @@ namespace
         {
             switch (e.type)
             {
-                case StyleEventType::controller:    controllers[e.data1 & 0x7f] = e.value; break;
+                case StyleEventType::controller:
+                    if (isParameterController (e.data1 & 0x7f))
+                        parameters.take (e.data1 & 0x7f, dataByte (e.value));
+                    else
+                        controllers[e.data1 & 0x7f] = e.value;
+                    break;
+
                 case StyleEventType::programChange: program = e.data1; break;
                 case StyleEventType::pitchBend:     bend = e.value; break;
                 default: break;
             }
         }
 
+        /** Called for the section's first-tick events, after every set-up event. */
         void markAtStart (const StyleEvent& e)
         {
             switch (e.type)
             {
-                case StyleEventType::controller:    controllerAtStart[e.data1 & 0x7f] = true; break;
+                case StyleEventType::controller:
+                    if (isParameterController (e.data1 & 0x7f))
+                    {
+                        if (! parametersAtStart.has_value())
+                            parametersAtStart.emplace (parameters.selectionAtEnd());
+
+                        parametersAtStart->take (e.data1 & 0x7f, dataByte (e.value));
+                    }
+                    else
+                    {
+                        controllerAtStart[e.data1 & 0x7f] = true;
+                    }
+                    break;
+
                 case StyleEventType::programChange: programAtStart = true; break;
                 case StyleEventType::pitchBend:     bendAtStart = true; break;
                 default: break;
             }
         }
 
+        /** Reset All Controllers first, before the values it would reset; then each RPN/NRPN
+            setting as its select and data entries; then the other controllers by number, the
+            program and the bend. */
         void appendTo (std::vector<StyleEvent>& list, int channelIndex) const
         {
-            std::array<int, 128> numbers {};
-            int count = 0;
-
-            for (int n = 0; n < 128; ++n)
-                if (controllers[(size_t) n] >= 0 && ! controllerAtStart[(size_t) n])
-                    numbers[(size_t) count++] = n;
-
-            std::sort (numbers.begin(), numbers.begin() + count, setupControllerBefore);
-
-            auto event = [channelIndex] (uint8_t type, int data1, int value)
+            auto add = [&list, channelIndex] (uint8_t type, int data1, int value)
             {
-                return StyleEvent { 0, (uint8_t) channelIndex, type, (uint8_t) data1, value };
+                list.push_back (StyleEvent { 0, (uint8_t) channelIndex, type, (uint8_t) data1, value });
             };
 
-            for (int i = 0; i < count; ++i)
+            auto addController = [this, &add] (int n)
             {
-                const int n = numbers[(size_t) i];
-                list.push_back (event (StyleEventType::controller, n, controllers[(size_t) n]));
-            }
+                if (controllers[(size_t) n] >= 0 && ! controllerAtStart[(size_t) n])
+                    add (StyleEventType::controller, n, controllers[(size_t) n]);
+            };
+
+            addController (121);
+
+            for (const auto& setting : parameters.settings())
+                if (! (parametersAtStart.has_value() && parametersAtStart->replaces (setting)))
+                    for (const auto& [number, value] : setting.controllers)
+                        add (StyleEventType::controller, number, value);
+
+            for (int n = 0; n < 128; ++n)
+                if (n != 121)
+                    addController (n);
 
             if (program >= 0 && ! programAtStart)
-                list.push_back (event (StyleEventType::programChange, program, 0));
+                add (StyleEventType::programChange, program, 0);
 
             if (bend >= 0 && ! bendAtStart)
-                list.push_back (event (StyleEventType::pitchBend, 0, bend));
+                add (StyleEventType::pitchBend, 0, bend);
         }
+
+        static int dataByte (int value) noexcept { return juce::jlimit (0, 127, value); }
     };
 }
 
@@ -189,7 +210,8 @@ void StylePlayer::play (const Style& style, int sectionIndex)
     if (! juce::isPositiveAndBelow (sectionIndex, (int) style.sections.size()))
         return;
 
-    // The copy is made before the lock, so the timer thread is not held up by it.
+    // The copy is made before the lock, so the timer thread is not held up by it; whatever it
+    // replaces is swapped into it and freed after the lock.
     PreparedSection prepared;
     prepareSection (style, sectionIndex, prepared);
 
@@ -201,7 +223,7 @@ void StylePlayer::play (const Style& style, int sectionIndex)
 
     if (playing.load())
     {
-        queued = std::move (prepared);
+        std::swap (queued, prepared);
         queuedPending = true;
         queuedSection = sectionIndex;
         return;
@@ -242,7 +264,8 @@ void StylePlayer::refreshRules (const Style& style)
         queuedIndex = queuedPending ? queued.index : -1;
     }
 
-    // Prepared on this thread before the lock, as play does.
+    // Prepared on this thread before the lock, as play does; swapped in under the lock, so the
+    // sections they replace are freed here after it.
     auto isValid = [&style] (int index) { return juce::isPositiveAndBelow (index, (int) style.sections.size()); };
     PreparedSection freshActive, freshQueued;
 
@@ -253,38 +276,66 @@ void StylePlayer::refreshRules (const Style& style)
         prepareSection (style, queuedIndex, freshQueued);
 
     const juce::ScopedLock sl (lock);
+    bool queuedTaken = false;
 
     // Meanwhile the timer may have made the queued section the active one.
-    auto freshFor = [&] (int index) -> const PreparedSection*
+    if (active.index >= 0 && active.index == freshActive.index)
     {
-        if (index < 0)
-            return nullptr;
+        replaceActive (freshActive);
+    }
+    else if (active.index >= 0 && active.index == freshQueued.index)
+    {
+        replaceActive (freshQueued);
+        queuedTaken = true;
+    }
 
-        if (index == freshActive.index)
-            return &freshActive;
-
-        return index == freshQueued.index ? &freshQueued : nullptr;
-    };
-
-    if (auto* fresh = freshFor (active.index))
-        replaceActive (*fresh);
-
-    if (queuedPending)
-        if (auto* fresh = freshFor (queued.index))
-            queued = *fresh;
+    if (queuedPending && ! queuedTaken && queued.index >= 0 && queued.index == freshQueued.index)
+        std::swap (queued, freshQueued);
 }
 
-void StylePlayer::replaceActive (const PreparedSection& fresh)
+void StylePlayer::replaceActive (PreparedSection& fresh)
 {
-    active = fresh;
+    const bool sameSection = fresh.kind == active.kind && fresh.startTick == active.startTick;
+    std::swap (active, fresh);
 
     // Events before the position have been played in this pass; those at it have not.
     const auto next = std::lower_bound (active.events.begin(), active.events.end(), position,
                                         [] (const StyleEvent& e, int tick) { return e.tick < tick; });
     nextEvent = (size_t) (next - active.events.begin());
 
+    // What sounds belongs to the events it came from: another section is a section change, and
+    // in the same one a note whose note-off was cut or moved behind the position ends now.
+    if (playing.load())
+    {
+        if (sameSection)
+            endNotesWithoutNoteOffAhead();
+        else
+            allNotesOff();
+    }
+
     if (currentSection.load() >= 0)
         ticksPerBar = active.ticksPerBar;
+}
+
+void StylePlayer::endNotesWithoutNoteOffAhead()
+{
+    if (output == nullptr || soundingNotes.empty())
+        return;
+
+    std::array<std::array<bool, 128>, 16> noteOffAhead {};
+
+    for (auto i = nextEvent; i < active.events.size(); ++i)
+        if (const auto& e = active.events[i]; e.type == StyleEventType::noteOff)
+            noteOffAhead[(size_t) (e.channel & 0x0f)][(size_t) (e.data1 & 0x7f)] = true;
+
+    soundingNotes.forEach ([this, &noteOffAhead] (int c, int source, SoundingNote& sounding)
+    {
+        if (! noteOffAhead[(size_t) c][(size_t) source])
+        {
+            sendNoteOff (c, sounding.sentNote, 0);
+            soundingNotes.erase (c, source);
+        }
+    });
 }
 
 //==============================================================================
@@ -346,6 +397,7 @@ void StylePlayer::prepareSection (const Style& style, int sectionIndex, Prepared
     out = PreparedSection();
     out.index = sectionIndex;
     out.kind = section.kind;
+    out.startTick = section.startTick;
     out.ticksPerBar = std::max (1, ticksPerMeasure (style));
 
     // Bounded so that positions and bar arithmetic stay far from overflow.
@@ -405,10 +457,13 @@ void StylePlayer::prepareSection (const Style& style, int sectionIndex, Prepared
     sortEventList (out.events);   // stable: one tick keeps channel order, then list order
 }
 
-void StylePlayer::loadSection (const PreparedSection& section)
+void StylePlayer::loadSection (PreparedSection& section)
 {
     allNotesOff();
-    active = section;
+
+    // Swapped, never copied: the timer thread neither allocates nor frees, and the caller's
+    // record now holds the previous section.
+    std::swap (active, section);
     position = 0;
     nextEvent = 0;
     sendChannelFlags();
@@ -450,6 +505,33 @@ int64_t StylePlayer::targetTick (double nowMs) const noexcept
     return (int64_t) juce::jlimit (-bound, bound, std::isnan (ticks) ? 0.0 : ticks);
 }
 
+void StylePlayer::resynchroniseIfBehind (double nowMs, int64_t& target) noexcept
+{
+    // More than a pass behind (a stall): continue where playback stands instead of racing
+    // through the gap. The time missed is dropped; no event is skipped.
+    if (target - position > (int64_t) active.lengthTicks)
+    {
+        passStartMs = nowMs - position / ticksPerMs;
+        target = position;
+    }
+}
+
+int StylePlayer::nextBarLine() const noexcept
+{
+    // Tick 0 of a pass is not a bar line to switch at: the pass has only just begun there.
+    const int bar = active.ticksPerBar;
+    return position <= 0 ? bar : ((position + bar - 1) / bar) * bar;
+}
+
+void StylePlayer::dispatchThrough (int64_t tick, juce::uint32 stampMs)
+{
+    while (nextEvent < active.events.size() && active.events[nextEvent].tick <= tick)
+        dispatchEvent (active.events[nextEvent++], stampMs);
+
+    if (tick >= position)
+        position = (int) tick + 1;
+}
+
 void StylePlayer::hiResTimerCallback()
 {
     if (! playing.load())
@@ -462,56 +544,57 @@ void StylePlayer::hiResTimerCallback()
 
     const double now = clock.millisecondCounterHiRes();
     auto target = targetTick (now);
-
-    // After a long stall, continue where playback stood instead of racing through the gap.
-    if (target - position > 2 * (int64_t) active.lengthTicks)
-    {
-        passStartMs = now - position / ticksPerMs;
-        target = position;
-    }
+    resynchroniseIfBehind (now, target);
 
     const auto stamp = clock.millisecondCounter();
+    const int firstTick = position;
 
-    while (position < target)
+    // A pass ends at its length, or, when a refresh has shortened it below the position, at
+    // once, after the ticks it has played. A waiting section takes over at the next bar line.
+    const int64_t passEnd = std::max (active.lengthTicks, position);
+    const int64_t boundary = queuedPending ? std::min (passEnd, (int64_t) nextBarLine()) : passEnd;
+
+    // One callback plays at most one pass: after a restart it stops before the ticks it has
+    // already played, after a switch before the new section's end. What is left over, at most
+    // a tick, goes to the next callback.
+    int64_t stopBefore = std::numeric_limits<int64_t>::max();
+
+    if (target >= boundary)
     {
-        while (nextEvent < active.events.size() && active.events[nextEvent].tick <= position)
-            dispatchEvent (active.events[nextEvent++], stamp);
-
-        ++position;
-
-        if (position % active.ticksPerBar != 0)
-            continue;
+        dispatchThrough (boundary - 1, stamp);
+        passStartMs += boundary / ticksPerMs;   // the boundary becomes tick 0 of what follows
 
         if (queuedPending)
         {
-            // This bar line becomes tick 0 of the queued section.
-            passStartMs += position / ticksPerMs;
             loadSection (queued);
             queuedPending = false;
             queuedSection = -1;
             target = targetTick (now);
+            resynchroniseIfBehind (now, target);
+            stopBefore = active.lengthTicks;
         }
-        else if (position >= active.lengthTicks)
+        else if (active.isEnding)
         {
-            if (active.isEnding)
-            {
-                // The timer keeps running until stop; further callbacks return at once.
-                allNotesOff();
-                playing = false;
-                currentSection = -1;
-                positionTick = 0;
-                return;
-            }
-
-            passStartMs += active.lengthTicks / ticksPerMs;
+            // The timer keeps running until stop; further callbacks return at once.
+            allNotesOff();
+            playing = false;
+            currentSection = -1;
+            positionTick = 0;
+            return;
+        }
+        else
+        {
             position = 0;
             nextEvent = 0;
             sendInitialEvents();
             target = targetTick (now);
+            stopBefore = std::min (firstTick, active.lengthTicks);
         }
     }
 
-    positionTick = position;
+    // Every event whose tick the clock has reached leaves now.
+    dispatchThrough (std::min (target, stopBefore - 1), stamp);
+    positionTick = std::max (0, position - 1);
 }
 
 //==============================================================================
@@ -566,12 +649,12 @@ void StylePlayer::dispatchNoteOn (const StyleEvent& event, juce::uint32 stampMs)
     if (out == 255)
         return;
 
-    const int key = noteKey (c, event.data1 & 0x7f);
+    const int source = event.data1 & 0x7f;
 
-    if (const auto it = soundingNotes.find (key); it != soundingNotes.end())
-        sendNoteOff (c, it->second.sentNote, 0);
+    if (const auto* sounding = soundingNotes.find (c, source))
+        sendNoteOff (c, sounding->sentNote, 0);
 
-    soundingNotes[key] = { (uint8_t) out, (uint8_t) velocity, stampMs, (uint8_t) out };
+    soundingNotes.set (c, source, { (uint8_t) out, (uint8_t) velocity, stampMs, (uint8_t) out });
     sendNoteOn (c, out, velocity);
     lastNoteOnMs[slot] = stampMs;
 }
@@ -582,10 +665,10 @@ void StylePlayer::dispatchNoteOff (const StyleEvent& event)
     const int velocity = juce::jlimit (0, 127, event.value);
 
     // A note that sounds always ends, also on a layer the chord has silenced since it began.
-    if (const auto it = soundingNotes.find (noteKey (c, event.data1 & 0x7f)); it != soundingNotes.end())
+    if (const auto* sounding = soundingNotes.find (c, event.data1 & 0x7f))
     {
-        const int sent = it->second.sentNote;
-        soundingNotes.erase (it);
+        const int sent = sounding->sentNote;
+        soundingNotes.erase (c, event.data1 & 0x7f);
         sendNoteOff (c, sent, velocity);
         return;
     }
@@ -640,8 +723,7 @@ void StylePlayer::allNotesOff()
 {
     if (output != nullptr)
     {
-        for (const auto& [key, note] : soundingNotes)
-            sendNoteOff (key >> 8, note.sentNote, 0);
+        soundingNotes.forEach ([this] (int c, int, const SoundingNote& sounding) { sendNoteOff (c, sounding.sentNote, 0); });
 
         for (int c = 0; c < 16; ++c)
         {
@@ -655,18 +737,11 @@ void StylePlayer::allNotesOff()
 
 void StylePlayer::endSoundingNotes (int channelIndex)
 {
-    for (auto it = soundingNotes.begin(); it != soundingNotes.end();)
+    soundingNotes.forEachOnChannel (channelIndex, [this, channelIndex] (int source, const SoundingNote& sounding)
     {
-        if ((it->first >> 8) == channelIndex)
-        {
-            sendNoteOff (channelIndex, it->second.sentNote, 0);
-            it = soundingNotes.erase (it);
-        }
-        else
-        {
-            ++it;
-        }
-    }
+        sendNoteOff (channelIndex, sounding.sentNote, 0);
+        soundingNotes.erase (channelIndex, source);
+    });
 }
 
 void StylePlayer::sendChannelFlags()
@@ -687,8 +762,9 @@ void StylePlayer::sendChannelFlags()
         if (flagsSent && flag == ((lastFlagMask >> c) & 1))
             continue;
 
-        const uint8_t data[] = { 0x7d, 0x02, (uint8_t) c, (uint8_t) flag };
-        output->sendMessageNow (juce::MidiMessage::createSysExMessage (data, (int) sizeof (data)));
+        // Built from its six bytes, which juce::MidiMessage holds inline: nothing is allocated.
+        const uint8_t sysEx[] = { 0xf0, 0x7d, 0x02, (uint8_t) c, (uint8_t) flag, 0xf7 };
+        output->sendMessageNow (juce::MidiMessage (sysEx, (int) sizeof (sysEx)));
     }
 
     lastFlagMask = mask;
@@ -792,43 +868,41 @@ void StylePlayer::revoiceSoundingNotes()
         uint8_t newNote = 0;
     };
 
+    constexpr uint8_t noShift = 255;
+
     const auto now = clock.millisecondCounter();
     const double beatTempo = tempoBpm > 20.0 ? tempoBpm : 120.0;
     const auto threshold = (juce::uint32) ((60000.0 / beatTempo) * 1.5);   // one and a half beats
     const int rootClass = chordRoot % 12;
 
-    std::array<std::vector<PitchShiftEntry>, 16> pitchShifts;
+    // The new note of each pitch shift, by channel and source note; sent after the walk.
+    std::array<std::array<uint8_t, 128>, 16> shiftTo;
+    std::array<int, 16> shiftCount {};
 
-    for (auto it = soundingNotes.begin(); it != soundingNotes.end();)
+    for (auto& channel : shiftTo)
+        channel.fill (noShift);
+
+    soundingNotes.forEach ([&] (int c, int source, SoundingNote& sounding)
     {
-        const int c = it->first >> 8;
-        const auto source = (uint8_t) (it->first & 0xff);
-        auto& sounding = it->second;
         const auto& rules = active.rules[(size_t) c];
         const int rule = rules.retriggerRule();
 
         if (c == drumChannelIndex || rules.role() == ChannelRole::drum || rules.role() == ChannelRole::bypass
             || rules.chordBypass()
             || (rule == RetriggerRule::lengthRule && rules.ntr() == TranspositionRule::rootFixed))
-        {
-            ++it;
-            continue;
-        }
+            return;
 
         if (rule == RetriggerRule::stop)
         {
             sendNoteOff (c, sounding.sentNote, 0);
-            it = soundingNotes.erase (it);
-            continue;
+            soundingNotes.erase (c, source);
+            return;
         }
 
         // By default a short note keeps its pitch; a held one follows the chord.
         if (rule == RetriggerRule::lengthRule && rules.role() != ChannelRole::pad
             && (juce::uint32) (now - sounding.startMs) < threshold)
-        {
-            ++it;
-            continue;
-        }
+            return;
 
         const bool toRoot = rule == RetriggerRule::pitchShiftToRoot || rule == RetriggerRule::retriggerToRoot;
         int newNote = 0;
@@ -846,14 +920,14 @@ void StylePlayer::revoiceSoundingNotes()
         }
         else
         {
-            newNote = transposeNote (chordState, rules, source);
+            newNote = transposeNote (chordState, rules, (uint8_t) source);
         }
 
         if (newNote == 255)
         {
             sendNoteOff (c, sounding.sentNote, 0);
-            it = soundingNotes.erase (it);
-            continue;
+            soundingNotes.erase (c, source);
+            return;
         }
 
         if (rule >= RetriggerRule::retrigger)
@@ -873,25 +947,29 @@ void StylePlayer::revoiceSoundingNotes()
             }
             else
             {
-                pitchShifts[(size_t) c].push_back ({ it->first, (uint8_t) newNote });
+                shiftTo[(size_t) c][(size_t) source] = (uint8_t) newNote;
+                ++shiftCount[(size_t) c];
             }
         }
-
-        ++it;
-    }
+    });
 
     for (int c = 0; c < 16; ++c)
     {
-        auto& entries = pitchShifts[(size_t) c];
-
-        if (entries.empty())
+        if (shiftCount[(size_t) c] == 0)
             continue;
+
+        std::array<PitchShiftEntry, 128> entries;
+        int count = 0;
+
+        for (int source = 0; source < 128; ++source)
+            if (const auto newNote = shiftTo[(size_t) c][(size_t) source]; newNote != noShift)
+                entries[(size_t) count++] = { noteKey (c, source), newNote };
 
         // Rising notes from the top down and falling ones from the bottom up, so that no
         // shifted note passes over one that has not moved yet.
-        auto soundingOf = [this] (const PitchShiftEntry& e) { return (int) soundingNotes.at (e.key).note; };
+        auto soundingOf = [this] (const PitchShiftEntry& e) { return (int) soundingNotes.find (e.key >> 8, e.key & 0xff)->note; };
 
-        std::sort (entries.begin(), entries.end(), [&] (const PitchShiftEntry& a, const PitchShiftEntry& b)
+        std::sort (entries.begin(), entries.begin() + count, [&] (const PitchShiftEntry& a, const PitchShiftEntry& b)
         {
             const bool aUp = a.newNote > soundingOf (a), bUp = b.newNote > soundingOf (b);
 
@@ -901,9 +979,10 @@ void StylePlayer::revoiceSoundingNotes()
             return aUp ? soundingOf (a) > soundingOf (b) : soundingOf (a) < soundingOf (b);
         });
 
-        for (const auto& entry : entries)
+        for (int i = 0; i < count; ++i)
         {
-            auto& sounding = soundingNotes.at (entry.key);
+            const auto& entry = entries[(size_t) i];
+            auto& sounding = *soundingNotes.find (c, entry.key & 0xff);
             output->sendMessageNow (juce::MidiMessage::controllerEvent (c + 1, 84, sounding.sentNote));
             sendNoteOn (c, entry.newNote, sounding.velocity);
             sounding.note = sounding.sentNote = entry.newNote;

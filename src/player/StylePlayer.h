@@ -4,13 +4,13 @@
 #include "ChordType.h"
 #include "MidiPlatform.h"
 #include "PreparedSection.h"
+#include "SoundingNotes.h"
 #include "model/Style.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
-#include <map>
 
 namespace orvek
 {
@@ -53,7 +53,9 @@ public:
     void play (const Style& style, int sectionIndex);
     void stop();
 
-    /** Takes the playing and queued sections afresh from the style after an edit. */
+    /** Takes the playing and queued sections afresh from the style after an edit. Notes that
+        sound and no longer have their note-off ahead end at once; all of them when the index
+        of the playing section now names another section. */
     void refreshRules (const Style& style);
 
     /** Sets the test chord (root 0..11, a ChordType id), sends the chord-root message and,
@@ -84,10 +86,14 @@ public:
 
 private:
     //==============================================================================
-    void loadSection (const PreparedSection& section);
+    void loadSection (PreparedSection& section);
     void sendInitialEvents();
     int64_t targetTick (double nowMs) const noexcept;
-    void replaceActive (const PreparedSection& fresh);
+    void resynchroniseIfBehind (double nowMs, int64_t& target) noexcept;
+    int nextBarLine() const noexcept;
+    void dispatchThrough (int64_t tick, juce::uint32 stampMs);
+    void replaceActive (PreparedSection& fresh);
+    void endNotesWithoutNoteOffAhead();
 
     void dispatchEvent (const StyleEvent& event, juce::uint32 stampMs);
     void sendChannelEvent (const StyleEvent& event);
@@ -132,7 +138,7 @@ private:
 
     double passStartMs = 0.0;
     double ticksPerMs = 0.0;
-    int position = 0;
+    int position = 0;            // next tick of the active section whose events have not been sent
     size_t nextEvent = 0;
     double tempoBpm = 120.0;
     double ppqn = 480.0;
@@ -143,7 +149,7 @@ private:
     bool chordIsMajor = true;
     int keyOffset = 0;
 
-    std::map<int, SoundingNote> soundingNotes;   // key: channel index * 256 + source note
+    SoundingNotes soundingNotes;
     std::array<bool, 16> channelMute {};
     std::array<bool, 16> channelSolo {};
 

@@ -362,7 +362,7 @@ struct PlayerRig
     }
 
     /** Sets the clock to the given number of milliseconds after play and runs one callback:
-        at 1 tick/ms every event before that tick of the first pass has then been sent. */
+        at 1 tick/ms every event at or before that tick of the first pass has then been sent. */
     void runTo (double msAfterStart)
     {
         clock.set (playStartMs + msAfterStart);

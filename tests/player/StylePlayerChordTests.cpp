@@ -260,6 +260,7 @@ TEST (StylePlayerChord, aChordChangeAfterAnEndingHasEndedTouchesNoNote)
 
     PlayerRig rig;
     rig.start (style, 0);
+    rig.runTo (1000);
     rig.runTo (1921);
     EXPECT_FALSE (rig.player.isPlaying());
     rig.take();

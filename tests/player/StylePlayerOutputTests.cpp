@@ -375,7 +375,7 @@ TEST (StylePlayerOutput, theCachesSuppressRepeatedValuesUntilTheDeviceStateIsRes
     for (const auto& s : steps)
     {
         SCOPED_TRACE (tick);
-        rig.runTo (++tick);
+        rig.runTo (tick++);
         EXPECT_EQ (rig.take().size(), s.sent ? 1u : 0u);
     }
 }

@@ -3,6 +3,8 @@
 
 #include "RecordingMidi.h"
 
+#include <random>
+
 namespace orvek::test
 {
 
@@ -72,13 +74,14 @@ TEST (StylePlayerPlayback, playFromStoppedSendsSilenceFlagsAndSetupThenTheFirstN
     EXPECT_EQ (rig.player.getTicksPerBar(), bar);
 
     rig.runTo (0);
-    EXPECT_TRUE (rig.take().empty()) << "tick 0 is played once the clock has passed it";
+    EXPECT_EQ (rig.take(), (Messages { on (1, 60, 100) })) << "tick 0 leaves in the first callback";
+    EXPECT_EQ (rig.player.getPositionTick(), 0);
 
-    rig.runTo (1);
-    EXPECT_EQ (rig.take(), (Messages { on (1, 60, 100) }));
-    EXPECT_EQ (rig.player.getPositionTick(), 1);
+    rig.runTo (479.9);
+    EXPECT_TRUE (rig.take().empty());
+    EXPECT_EQ (rig.player.getPositionTick(), 479);
 
-    rig.runTo (481);
+    rig.runTo (480);
     EXPECT_EQ (rig.take(), (Messages { off (1, 60, 0) }));
 }
 
@@ -91,23 +94,29 @@ TEST (StylePlayerPlayback, loopRestartResendsChangedSetupValuesAndClosesNotesAtT
 
     PlayerRig rig;
     rig.start (style, 0);
-    rig.runTo (1919);
+    rig.runTo (1918);
     EXPECT_EQ (rig.take(), (Messages { on (1, 60, 100), off (1, 60, 0), cc (1, 7, 110), on (1, 64, 100) }));
 
-    // The last tick closes the note; reaching the loop end sends again only the set-up value
-    // that the pass changed, and no note-off.
-    rig.runTo (1920);
-    EXPECT_EQ (rig.take(), (Messages { off (1, 64, 0), cc (1, 7, 90) }));
+    // The last tick closes the note that would ring on into the next pass.
+    rig.runTo (1919);
+    EXPECT_EQ (rig.take(), (Messages { off (1, 64, 0) }));
     EXPECT_TRUE (ledgerOf (rig.recording).sounding().empty());
+
+    // Reaching the loop end sends again only the set-up value that the pass changed, no
+    // note-off, and then what lies at tick 0.
+    rig.runTo (1920);
+    EXPECT_EQ (rig.take(), (Messages { cc (1, 7, 90), on (1, 60, 100) }));
     EXPECT_EQ (rig.player.getPositionTick(), 0);
 
     rig.runTo (1921);
-    EXPECT_EQ (rig.take(), (Messages { on (1, 60, 100) }));
+    EXPECT_TRUE (rig.take().empty());
     EXPECT_EQ (rig.player.getPositionTick(), 1);
 
     // The second pass keeps the timing of the first.
-    rig.runTo (1920 + 1801);
-    EXPECT_EQ (rig.take(), (Messages { off (1, 60, 0), cc (1, 7, 110), on (1, 64, 100) }));
+    rig.runTo (1920 + 1799);
+    EXPECT_EQ (rig.take(), (Messages { off (1, 60, 0), cc (1, 7, 110) }));
+    rig.runTo (1920 + 1800);
+    EXPECT_EQ (rig.take(), (Messages { on (1, 64, 100) }));
 }
 
 TEST (StylePlayerPlayback, notesOpenAtTheLoopEndAreClosedOnTheLastTick)
@@ -149,24 +158,78 @@ TEST (StylePlayerPlayback, notesOpenAtTheLoopEndAreClosedOnTheLastTick)
     EXPECT_TRUE (ledgerOf (rig.recording).sounding().empty());
 }
 
-TEST (StylePlayerPlayback, setupControllersGoOutResetFirstAndParameterSelectBeforeDataEntry)
+// A data entry changes the parameter the last select named, so each RPN/NRPN setting of the
+// set-up goes out whole, in the style's order, whatever the set-up selects after it.
+TEST (StylePlayerPlayback, setupSendsResetFirstAndEveryParameterSettingWhole)
+{
+    using Controllers = std::vector<std::pair<int, int>>;
+
+    struct Case
+    {
+        const char* name;
+        Controllers setup;
+        Controllers atSectionStart;
+        Messages expected;
+    };
+
+    const Case cases[] = {
+        { "bend range, then the null parameter",
+          { { 101, 0 }, { 100, 0 }, { 6, 12 }, { 38, 0 }, { 101, 127 }, { 100, 127 } }, {},
+          { cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 12), cc (1, 38, 0), cc (1, 101, 127), cc (1, 100, 127) } },
+        { "two parameters, each with its own value",
+          { { 101, 0 }, { 100, 0 }, { 6, 12 }, { 101, 0 }, { 100, 1 }, { 6, 70 } }, {},
+          { cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 12), cc (1, 101, 0), cc (1, 100, 1), cc (1, 6, 70) } },
+        { "a parameter set twice keeps its last value",
+          { { 101, 0 }, { 100, 0 }, { 6, 2 }, { 6, 7 } }, {},
+          { cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 7) } },
+        { "an NRPN beside an RPN",
+          { { 99, 1 }, { 98, 2 }, { 6, 40 }, { 101, 0 }, { 100, 0 }, { 6, 3 } }, {},
+          { cc (1, 99, 1), cc (1, 98, 2), cc (1, 6, 40), cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 3) } },
+        { "reset first, then settings, then the other controllers by number",
+          { { 7, 100 }, { 121, 0 }, { 1, 5 }, { 101, 0 }, { 100, 0 }, { 6, 2 }, { 10, 64 } }, {},
+          { cc (1, 121, 0), cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 2), cc (1, 1, 5), cc (1, 7, 100), cc (1, 10, 64) } },
+        { "the section's own setting of the parameter replaces the set-up's",
+          { { 101, 0 }, { 100, 0 }, { 6, 2 }, { 101, 0 }, { 100, 1 }, { 6, 70 } },
+          { { 101, 0 }, { 100, 0 }, { 6, 24 } },
+          { cc (1, 101, 0), cc (1, 100, 1), cc (1, 6, 70) } },
+        { "a data entry of the section that relies on the set-up's select replaces nothing",
+          { { 101, 0 }, { 100, 0 }, { 6, 2 } },
+          { { 6, 24 } },
+          { cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 2) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto style = makeStyle();
+        style.initEnabled = true;
+        style.initTick = bar;
+
+        for (auto [number, value] : c.setup)
+            addController (style, 1, 0, number, value);
+
+        for (auto [number, value] : c.atSectionStart)
+            addController (style, 1, bar, number, value);
+
+        addSection (style, SectionKind::Main, 1, bar, 1);
+        EXPECT_EQ (initialsOf (prepared (style, 0)), c.expected);
+    }
+}
+
+TEST (StylePlayerPlayback, setupControllersReachTheOutputInTheirOrder)
 {
     auto style = makeStyle();
     style.initEnabled = true;
     style.initTick = bar;
 
-    const std::pair<int, int> setup[] = { { 6, 2 }, { 38, 0 }, { 101, 0 }, { 100, 0 }, { 7, 100 },
-                                          { 121, 0 }, { 99, 1 }, { 98, 2 }, { 10, 64 }, { 1, 5 } };
-
-    for (auto [number, value] : setup)
+    for (auto [number, value] : { std::pair<int, int> { 7, 100 }, { 121, 0 }, { 101, 0 }, { 100, 0 }, { 6, 12 },
+                                                       { 101, 127 }, { 100, 127 } })
         addController (style, 1, 0, number, value);
 
     addSection (style, SectionKind::Main, 1, bar, 1);
 
-    const Messages expected { cc (1, 121, 0), cc (1, 99, 1), cc (1, 101, 0), cc (1, 98, 2), cc (1, 100, 0),
-                              cc (1, 1, 5), cc (1, 7, 100), cc (1, 10, 64), cc (1, 6, 2), cc (1, 38, 0) };
-    EXPECT_EQ (initialsOf (prepared (style, 0)), expected);
-
+    const Messages expected { cc (1, 121, 0), cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 12),
+                              cc (1, 101, 127), cc (1, 100, 127), cc (1, 7, 100) };
     PlayerRig rig;
     rig.start (style, 0, true);
     auto sent = rig.take();
@@ -300,9 +363,11 @@ TEST (StylePlayerPlayback, degenerateMetreAndTempoStillGiveABarAndAClock)
     EXPECT_EQ (p.ticksPerBar, 1);
     EXPECT_EQ (p.lengthTicks, 1);
 
-    // 480 ticks per quarter at 120 BPM: 0.96 ticks per millisecond.
+    // 480 ticks per quarter at 120 BPM: 0.96 ticks per millisecond, a pass of one tick.
     PlayerRig rig;
     rig.start (style, 0);
+    rig.runTo (0.5);
+    EXPECT_EQ (rig.take(), (Messages { on (1, 60, 100), off (1, 60, 0) }));
     rig.runTo (1.0);
     EXPECT_TRUE (rig.take().empty());
     rig.runTo (1.05);
@@ -327,6 +392,90 @@ TEST (StylePlayerPlayback, aSectionWithoutEventsPlaysItsSetupAndLoops)
 }
 
 //==============================================================================
+TEST (StylePlayerPlayback, everyNoteLeavesInTheFirstCallbackAtOrAfterItsTime)
+{
+    struct Case { int ppqn; double tempo; };
+    const Case cases[] = { { 96, 60.0 }, { 96, 141.0 }, { 480, 125.0 }, { 480, 97.3 }, { 1920, 200.0 }, { 1920, 33.3 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.ppqn) + " ticks per quarter at " + std::to_string (c.tempo) + " BPM");
+        auto style = makeStyle();
+        style.ppqn = c.ppqn;
+        style.tempoBpm = c.tempo;
+        const int tpb = 4 * c.ppqn, length = 2 * tpb;
+        const double ticksPerMs = c.ppqn * c.tempo / 60000.0;
+        addSection (style, SectionKind::Main, 1, 0, 2);
+        addSection (style, SectionKind::Main, 2, length, 1);
+
+        // Notes on the ticks where timing slips: the first two of a pass, around the bar line
+        // and the last one. Each pitch names its tick; channel 10 keeps it untransposed.
+        const int mainTicks[] = { 0, 1, 5, tpb / 2, tpb - 1, tpb, tpb + 1, length - 1 };
+        const int fillTicks[] = { 0, 1, tpb / 3, tpb - 1 };
+
+        for (int i = 0; i < 8; ++i)
+            addNote (style, 10, mainTicks[i], 40 + i, 1);
+
+        for (int i = 0; i < 4; ++i)
+            addNote (style, 10, length + fillTicks[i], 80 + i, 1);
+
+        // Main1 twice, the second time cut at its first bar line by Main2 (queued during that
+        // bar), then Main2 twice: each note's due tick counted from the start of play.
+        std::vector<std::pair<int64_t, int>> due;   // tick, note
+
+        for (int i = 0; i < 8; ++i)
+            due.emplace_back (mainTicks[i], 40 + i);
+
+        for (int i = 0; i < 8 && mainTicks[i] < tpb; ++i)
+            due.emplace_back (length + mainTicks[i], 40 + i);
+
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < 4; ++i)
+                due.emplace_back (length + tpb + pass * tpb + fillTicks[i], 80 + i);
+
+        const double queueAtMs = (length + tpb / 4) / ticksPerMs;
+        const double lastDueMs = (double) due.back().first / ticksPerMs;
+
+        PlayerRig rig;
+        rig.start (style, 0);
+        std::mt19937 random (7);
+        std::uniform_real_distribution<double> step (0.05, 1.7);
+        std::vector<double> callbackMs;
+        bool queued = false;
+
+        for (double t = 0.0; callbackMs.empty() || callbackMs.back() < lastDueMs; t += step (random))
+        {
+            rig.runTo (t);
+            callbackMs.push_back (t);
+
+            if (! queued && t >= queueAtMs)
+            {
+                rig.player.play (style, 1);
+                queued = true;
+            }
+        }
+
+        std::vector<std::pair<double, int>> sent;   // ms after play, note
+
+        for (const auto& m : rig.recording.snapshot())
+            if (m.bytes.size() == 3 && (m.bytes[0] & 0xf0) == 0x90)
+                sent.emplace_back (m.timeMs - rig.playStartMs, m.bytes[1]);
+
+        ASSERT_GE (sent.size(), due.size());
+
+        for (size_t i = 0; i < due.size(); ++i)
+        {
+            SCOPED_TRACE ("note " + std::to_string (due[i].second) + " due at tick " + std::to_string (due[i].first));
+            const double dueMs = (double) due[i].first / ticksPerMs;
+            const auto first = std::lower_bound (callbackMs.begin(), callbackMs.end(), dueMs - 1.0e-9);
+            ASSERT_NE (first, callbackMs.end());
+            EXPECT_EQ (sent[i].second, due[i].second);
+            EXPECT_NEAR (sent[i].first, *first, 1.0e-6) << "due at " << dueMs << " ms";
+        }
+    }
+}
+
+//==============================================================================
 TEST (StylePlayerPlayback, aQueuedSectionStartsAtTheNextBarLine)
 {
     auto style = makeStyle();
@@ -347,20 +496,24 @@ TEST (StylePlayerPlayback, aQueuedSectionStartsAtTheNextBarLine)
     EXPECT_EQ (rig.take(), (Messages { on (1, 60, 100) }));
     EXPECT_EQ (rig.player.getCurrentSection(), 0);
 
+    // The switch and the new section's first tick leave in the callback that reaches the bar line.
     rig.runTo (1920);
     Messages expected { off (1, 60, 0) };
     append (expected, allNotesOffTail (false));   // the sustain is known to be off: no CC#64
+    append (expected, { cc (2, 7, 80), on (2, 64, 100) });
     EXPECT_EQ (rig.take(), expected);
     EXPECT_EQ (rig.player.getCurrentSection(), 1);
     EXPECT_EQ (rig.player.getQueuedSection(), -1);
     EXPECT_EQ (rig.player.getPositionTick(), 0);
 
     rig.runTo (1921);
-    EXPECT_EQ (rig.take(), (Messages { cc (2, 7, 80), on (2, 64, 100) }));
+    EXPECT_TRUE (rig.take().empty());
     EXPECT_EQ (rig.player.getPositionTick(), 1);
 
     // The bar line is tick 0 of the new section.
-    rig.runTo (1920 + 101);
+    rig.runTo (1920 + 99);
+    EXPECT_TRUE (rig.take().empty());
+    rig.runTo (1920 + 100);
     EXPECT_EQ (rig.take(), (Messages { off (2, 64, 0) }));
 }
 
@@ -398,12 +551,10 @@ TEST (StylePlayerPlayback, queuingEdgeCases)
         rig.runTo (c.expectedSwitchTick - 1);
         EXPECT_EQ (rig.player.getCurrentSection(), 0);
         EXPECT_EQ (rig.player.getQueuedSection(), 1);
-        rig.recording.clear();
+        EXPECT_TRUE (rig.recording.notes().empty());
         rig.runTo (c.expectedSwitchTick);
         EXPECT_EQ (rig.player.getCurrentSection(), 1);
         EXPECT_EQ (rig.player.getQueuedSection(), -1);
-        EXPECT_TRUE (rig.recording.notes().empty());
-        rig.runTo (c.expectedSwitchTick + 1);
         EXPECT_EQ (rig.recording.notes(), (Messages { on (5, 72, 100) }));
     }
 }
@@ -466,8 +617,9 @@ TEST (StylePlayerPlayback, anEndingEndsPlaybackAfterOnePassAndStopSilencesAgain)
 
     PlayerRig rig;
     rig.start (style, 0);
-    rig.runTo (1919);
+    rig.runTo (1918);
     EXPECT_EQ (rig.take(), (Messages { cc (1, 64, 127), on (1, 60, 100) }));
+    EXPECT_TRUE (rig.player.isPlaying());
 
     rig.runTo (1925);
     const auto othersOff = allNotesOffTail (false);
@@ -527,7 +679,7 @@ TEST (StylePlayerPlayback, stopEndsSoundingNotesAndSendsSustainOffOnlyWhereNeede
     EXPECT_EQ (rig.player.getCurrentSection(), 0);
 }
 
-TEST (StylePlayerPlayback, afterALongStallPlaybackResumesWhereItStood)
+TEST (StylePlayerPlayback, afterAStallPlaybackResumesWhereItStoodAndNoCallbackPlaysMoreThanAPass)
 {
     auto style = makeStyle();
     addSection (style, SectionKind::Main, 1, 0, 1);
@@ -535,25 +687,38 @@ TEST (StylePlayerPlayback, afterALongStallPlaybackResumesWhereItStood)
     for (int t = 0; t < bar; t += 10)
         addNote (style, 1, t, 60, 5);
 
+    const size_t notesPerPass = 2u * (size_t) (bar / 10);
+
     PlayerRig rig;
     rig.start (style, 0);
-    rig.runTo (101);
+    double t = 101;
+    rig.runTo (t);
     EXPECT_EQ (rig.player.getPositionTick(), 101);
     rig.recording.clear();
 
-    rig.runTo (101 + 2 * bar + 1);   // more than two loop lengths late
+    // More than a loop length late: the time missed is dropped, and the next tick plays at once.
+    rig.runTo (t += bar + 2);
     EXPECT_TRUE (rig.take().empty());
-    EXPECT_EQ (rig.player.getPositionTick(), 101);
+    EXPECT_EQ (rig.player.getPositionTick(), 102);
 
-    rig.runTo (101 + 2 * bar + 1 + 20);
+    rig.runTo (t += 20);
     EXPECT_EQ (rig.take(), (Messages { off (1, 60, 0), on (1, 60, 100), off (1, 60, 0), on (1, 60, 100) }));
-    EXPECT_EQ (rig.player.getPositionTick(), 121);
+    EXPECT_EQ (rig.player.getPositionTick(), 122);
 
-    // Exactly two loop lengths late is still caught up, one pass after the other.
+    // A loop length late is caught up in one callback, every event once.
+    rig.runTo (t += bar);
+    EXPECT_EQ (rig.recording.notes().size(), notesPerPass);
+    EXPECT_EQ (rig.player.getPositionTick(), 122);
     rig.recording.clear();
-    rig.runTo (101 + 2 * bar + 1 + 20 + 2 * bar);
-    EXPECT_EQ (rig.player.getPositionTick(), 121);
-    EXPECT_EQ (rig.recording.notes().size(), 2u * 2u * (size_t) (bar / 10));
+
+    // A tick more still plays one pass; the tick left over goes to the next callback.
+    rig.runTo (t += bar + 1);
+    EXPECT_EQ (rig.recording.notes().size(), notesPerPass);
+    EXPECT_EQ (rig.player.getPositionTick(), 122);
+    rig.runTo (t);
+    EXPECT_EQ (rig.player.getPositionTick(), 123);
+    rig.runTo (t + 5);
+    EXPECT_TRUE (ledgerOf (rig.recording).sounding().empty());
 }
 
 //==============================================================================
@@ -636,6 +801,7 @@ TEST (StylePlayerPlayback, refreshTakesNewRulesForTheActiveAndTheQueuedSection)
     addNote (style, 3, bar + 700, 67, 10);   // an event added to the queued section
     rig.player.refreshRules (style);
 
+    rig.runTo (bar);
     rig.runTo (bar + 800);
     EXPECT_EQ (rig.recording.notes(), (Messages { off (1, 60, 0), off (2, 62, 0),
                                                   on (3, 64, 100), off (3, 64, 0),

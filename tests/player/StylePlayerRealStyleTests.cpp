@@ -106,9 +106,9 @@ TEST (StylePlayerRealStyles, programsAndControllersAreSentBeforeTheNoteOnsOfThei
                 const auto tick = first->tick;
                 const auto last = std::find_if (first, leading.end(), [tick] (const LeadingEvent& e) { return e.tick != tick; });
 
-                rig.runTo (tick);
+                rig.runTo (tick - 1);
                 rig.recording.clear();
-                rig.runTo (tick + 1);
+                rig.runTo (tick);
                 const auto sent = rig.recording.snapshot();
 
                 for (auto lead = first; lead != last; ++lead)

@@ -1,7 +1,10 @@
 // The player on the real 1 ms timer and the real clock: it plays, it ends an Ending by itself,
-// and many starts, stops and switches neither deadlock nor leave a note sounding.
+// many starts, stops and switches neither deadlock nor leave a note sounding, and every
+// operation of the message thread can meet a running callback (the thread sanitizer build
+// runs these too).
 
-#include "RecordingMidi.h"
+#include "BusyStyle.h"
+#include "support/Waiting.h"
 
 namespace orvek::test
 {
@@ -157,6 +160,98 @@ TEST (StylePlayerTimer, aThousandSectionSwitchesNeitherDeadlockNorLeakNotes)
     rig.player.stop();
     EXPECT_GT (rig.recording.notes().size(), 1000u);
     EXPECT_EQ (ledgerOf (rig.recording).sounding(), Messages {});
+}
+
+TEST (StylePlayerTimer, everyOperationOfTheMessageThreadMeetsTheRunningTimer)
+{
+    std::mt19937 random (11);
+    auto style = busyStyle (random);
+    style.tempoBpm = 6000.0;   // 48 ticks a millisecond: a bar line every 40 ms
+
+    MidiRecording recording;
+    RecordingDevices devices { recording, systemPlaybackClock() };
+    auto player = std::make_unique<StylePlayer> (devices, systemPlaybackClock());
+    player->openOutput ("rec");
+
+    std::uniform_int_distribution<int> operation (0, 99), section (0, 4), root (0, 11), type (0, 15),
+                                       channel (0, 15), coin (0, 1), measures (1, 3);
+    for (int i = 0; i < 1500; ++i)
+    {
+        const int op = operation (random);
+
+        if (op < 25)
+        {
+            player->play (style, section (random));   // starts, or queues while playing
+        }
+        else if (op < 35)
+        {
+            style.sections[(size_t) section (random)].measures = measures (random);
+            player->refreshRules (style);
+        }
+        else if (op < 40)
+        {
+            style.moveSectionTo (1, 2);
+            player->refreshRules (style);
+        }
+        else if (op < 48)
+        {
+            editEvents (style, random);
+            player->refreshRules (style);
+        }
+        else if (op < 60)
+        {
+            player->setChord (root (random), type (random));
+        }
+        else if (op < 70)
+        {
+            player->setChannelMute (channel (random), coin (random) == 1);
+        }
+        else if (op < 75)
+        {
+            player->setChannelSolo (channel (random), coin (random) == 1);
+        }
+        else if (op < 85)
+        {
+            player->sendNow (juce::MidiMessage::controllerEvent (channel (random) + 1, 7, root (random)));
+        }
+        else if (op < 90)
+        {
+            player->closeOutput();
+
+            if (coin (random) == 1)
+                player->openOutput ("rec");
+        }
+        else if (op < 93)
+        {
+            player->openOutput ("rec");
+        }
+        else if (op < 96)
+        {
+            player->stop();
+        }
+        else
+        {
+            // Destroyed while it plays, and a new one in its place.
+            player = std::make_unique<StylePlayer> (devices, systemPlaybackClock());
+            player->openOutput ("rec");
+            player->play (style, section (random));
+        }
+
+        // What the interface polls, read while the timer writes it.
+        EXPECT_GE (player->getPositionTick(), 0);
+        EXPECT_LT (player->getCurrentSection(), 5);
+        EXPECT_LT (player->getQueuedSection(), 5);
+        juce::ignoreUnused (player->getTicksPerBar(), player->getLastNoteOnMs (channel (random)));
+
+        // While it plays, the timer runs a callback or two before the next operation.
+        const int position = player->getPositionTick();
+        pollUntil (3ms, [&] { return ! player->isPlaying() || player->getPositionTick() != position; },
+                   [] { juce::Thread::yield(); });
+    }
+
+    player->stop();
+    EXPECT_FALSE (player->isTimerRunning());
+    EXPECT_GT (recording.notes().size(), 100u);
 }
 
 } // namespace orvek::test
