@@ -99,7 +99,7 @@ TEST (NoteView, noteAreaAndClicks)
         { "top-left corner",         { 42.0f, 30.0f },                            1 },
         { "just left of the right",  { 809.9f, 30.0f },                           1 },
         { "right edge",              { 810.0f, 30.0f },                           0 },
-        { "bottom edge",             { 100.0f, 527.0f },                          0 },
+        { "bottom edge",             { 100.0f, (float) areaBottom },              0 },
         { "just above the bottom",   { 100.0f, 526.9f },                          16 },
         { "lane-number column",      { 41.9f, 100.0f },                           0 },
         { "title row",               { 100.0f, 29.9f },                           0 },
