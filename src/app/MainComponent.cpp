@@ -32,7 +32,8 @@ constexpr int toolbarHeight = 44;
 MainComponent::MainComponent (MidiDeviceProvider& devices, PlaybackClock& clock,
                               StylePlayer::TimerMode timerMode, AlertPresenter& alertsToUse)
     : alerts (alertsToUse),
-      player (devices, clock, timerMode)
+      player (devices, clock, timerMode),
+      mixerPanel (&style, &player, clock)
 {
     appProperties.setStorageParameters (settingsOptions());
     style.reset();
@@ -100,9 +101,15 @@ MainComponent::MainComponent (MidiDeviceProvider& devices, PlaybackClock& clock,
     addAndMakeVisible (tempoLabel);
     addAndMakeVisible (positionLabel);
 
+    addAndMakeVisible (sectionPanel);
+    addAndMakeVisible (mixerPanel);
+    addAndMakeVisible (casmPanel);
+    addAndMakeVisible (noteView);
+
     statusLabel.setColour (juce::Label::textColourId, theme::textDim);
     addAndMakeVisible (statusLabel);
 
+    installPanelCallbacks();
     setWantsKeyboardFocus (true);
 
     refreshMidiOutputs();
@@ -168,6 +175,34 @@ MainComponent::Layout MainComponent::computeLayout (juce::Rectangle<int> bounds)
     return layout;
 }
 
+void MainComponent::installPanelCallbacks()
+{
+    sectionPanel.onSelect = [this] (int row) { selectSection (row); };
+    sectionPanel.onChanged = [this]
+    {
+        player.refreshRules (style);
+        noteView.refresh();
+    };
+    sectionPanel.onPlay = [this] (int row) { playSection (row); };
+    sectionPanel.onRenumber = [this] (int row, int number)
+    {
+        if (style.moveSectionToPosition (row, number))
+            sectionOrderChanged (row);
+    };
+    sectionPanel.onReorder = [this] (int from, int to)
+    {
+        if (style.moveSectionTo (from, to))
+            sectionOrderChanged (to);
+    };
+
+    mixerPanel.onChannelSelected = [this] (int channel) { selectChannel (channel); };
+    noteView.onChannelClicked = [this] (int channel) { selectChannel (channel); };
+    casmPanel.onScopeChanged = [this] (bool sectionScope) { setEditScope (sectionScope); };
+
+    // The CASM panel's value edits and copy buttons reach the channel-setting edits and the copy
+    // dialogs, which come with the file and edit commands; until then they change nothing.
+}
+
 void MainComponent::resized()
 {
     const auto layout = computeLayout (getLocalBounds());
@@ -188,6 +223,10 @@ void MainComponent::resized()
     tempoLabel.setBounds (layout.tempoLabel);
     deviceSizeLabel.setBounds (layout.deviceSizeLabel);
     statusLabel.setBounds (layout.statusLabel);
+    sectionPanel.setBounds (layout.sectionPanel);
+    casmPanel.setBounds (layout.casmPanel);
+    mixerPanel.setBounds (layout.mixerPanel);
+    noteView.setBounds (layout.noteView);
 }
 
 void MainComponent::paint (juce::Graphics& g)

@@ -3,6 +3,10 @@
 #include "AlertPresenter.h"
 #include "model/Style.h"
 #include "player/StylePlayer.h"
+#include "ui/CasmPanel.h"
+#include "ui/MixerPanel.h"
+#include "ui/NoteView.h"
+#include "ui/SectionPanel.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,8 +64,11 @@ private:
     // Selection, playback, MIDI output and status (MainComponentPlayback.cpp)
     void timerCallback() override;
 
+    void installPanelCallbacks();
+
     void styleLoaded (bool preferSectionScope);
     void refreshAll();
+    void refreshCasmPanel();
     void updateTransportButtons();
 
     void selectSection (int sectionIndex);
@@ -126,6 +133,10 @@ private:
     juce::Label styleNameLabel;
     juce::Label tempoLabel;
     juce::Label positionLabel;
+    SectionPanel sectionPanel { style };
+    MixerPanel mixerPanel;
+    CasmPanel casmPanel;
+    NoteView noteView { &style, &player };
     juce::Label statusLabel;
     juce::ApplicationProperties appProperties;
 

@@ -236,7 +236,7 @@ TEST (MainComponent, iconSelectorChangesOnlyTheStylesIcon)
     EXPECT_EQ (rig->style().styleIcon, 7);
 }
 
-TEST (MainComponent, paintsTheTopBandItsLineAndPlainSlotsWherePanelsGo)
+TEST (MainComponent, paintsTheTopBandItsLineAndThePanelsInTheirSlots)
 {
     test::ComponentRig rig;
     test::ScopedDarkLook look;
@@ -249,10 +249,12 @@ TEST (MainComponent, paintsTheTopBandItsLineAndPlainSlotsWherePanelsGo)
         { "top band",       { 700, 28 },  theme::panel },
         { "band line",      { 700, 68 },  theme::outline },
         { "below the band", { 700, 69 },  theme::background },
-        { "section slot",   layout.sectionPanel.getCentre(), theme::background },
-        { "CASM slot",      layout.casmPanel.getCentre(),    theme::background },
-        { "mixer slot",     layout.mixerPanel.getCentre(),   theme::background },
-        { "note map slot",  layout.noteView.getCentre(),     theme::background },
+        // Each panel's own body, right of its content.
+        { "section panel",  { layout.sectionPanel.getRight() - 4, layout.sectionPanel.getCentreY() }, theme::panel },
+        { "CASM panel",     { layout.casmPanel.getRight() - 4, layout.casmPanel.getCentreY() },       theme::panel },
+        { "mixer",          { layout.mixerPanel.getRight() - 4, layout.mixerPanel.getCentreY() },     theme::panel },
+        { "note map",       { layout.noteView.getRight() - 4, layout.noteView.getCentreY() },         theme::panel },
+        { "between panels", { layout.sectionPanel.getRight() + 4, layout.sectionPanel.getCentreY() }, theme::background },
         { "inside ↻",       layout.refreshOutputsButton.getTopLeft() + juce::Point<int> (3, 4), theme::buttonFill },
     };
 
