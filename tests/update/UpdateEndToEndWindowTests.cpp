@@ -4,7 +4,6 @@
 
 #include "LoopbackServer.h"
 #include "app/MainComponent.h"
-#include "ui/Theme.h"
 #include "support/ProgramUnderX.h"
 #include "update/InstallerDownload.h"
 
@@ -199,6 +198,7 @@ TEST_F (UpdateEndToEnd, rightClickOnTheStatusLineChecksAndReportsTheVersionCurre
     ASSERT_TRUE (waitUntil (30s, [this] { return server.requests().size() == 1; }));
 
     const auto status = MainComponent::computeLayout ({ 0, 0, 1440, 900 }).statusLabel;
+    const auto before = program.captureMainWindow();
     ASSERT_TRUE (program.click (status.getX() + 200, status.getCentreY(), 3));
 
     XWindowId menu = 0;
@@ -217,7 +217,7 @@ TEST_F (UpdateEndToEnd, rightClickOnTheStatusLineChecksAndReportsTheVersionCurre
 
     // Where the menu was, the main window has painted itself again.
     const auto whereMenuWas = menuBounds.getCentre() - program.screenPosition (program.mainWindow());
-    EXPECT_TRUE (program.waitForPixel (whereMenuWas.x, whereMenuWas.y, theme::background));
+    EXPECT_TRUE (program.waitForPixel (whereMenuWas.x, whereMenuWas.y, before.getPixelAt (whereMenuWas.x, whereMenuWas.y)));
     EXPECT_TRUE (program.saveScreenshot ("update-up-to-date"));
 
     int exitCode = -1;
