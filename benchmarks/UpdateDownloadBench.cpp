@@ -1,9 +1,12 @@
 // The installer download from a loopback server (256 MB at 100 MB/s or more, under 16 MB of
 // memory growth) and the digest check made again on the message thread right before the
-// hand-over (64 MB in under 0.5 s).
+// hand-over (64 MB in under 0.5 s), and the digest's own speed beside juce::SHA256.
 
 #include "update/LoopbackServer.h"
 #include "update/InstallerDownload.h"
+#include "update/Sha256.h"
+
+#include <juce_cryptography/juce_cryptography.h>
 
 #include <benchmark/benchmark.h>
 
@@ -163,11 +166,64 @@ namespace
 
         benchmark::DoNotOptimize (digest);
         state.SetBytesProcessed ((int64_t) state.iterations() * size);
+        state.counters["seconds"] = totalMs / (double) state.iterations() / 1000.0;
         state.counters["time_vs_0.5s"] = totalMs / (double) state.iterations() / 500.0;
+    }
+
+    enum DigestKind { oursFastest, oursPortable, juceSha256 };
+
+    juce::String digestOf (DigestKind kind, const juce::MemoryBlock& data)
+    {
+        if (kind == juceSha256)
+            return juce::SHA256 (data.getData(), data.getSize()).toHexString();
+
+        Sha256 sha (kind == oursPortable ? Sha256::Engine::portable : Sha256::fastestEngine());
+        sha.update (data.getData(), data.getSize());
+        return sha.toHexString();
+    }
+
+    /** MB/s of one digest over bytes already in memory. */
+    double digestSpeed (DigestKind kind, const juce::MemoryBlock& data)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        benchmark::DoNotOptimize (digestOf (kind, data));
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+        return (double) data.getSize() / (double) megabyte / seconds;
+    }
+
+    void digestInMemory (benchmark::State& state)
+    {
+        const auto kind = (DigestKind) state.range (1);
+        juce::MemoryBlock data ((size_t) (state.range (0) * megabyte));
+
+        for (size_t i = 0; i < data.getSize(); ++i)
+            data[i] = (char) ((i * 13 + i / 4093) & 0xff);
+
+        // The reference: juce::SHA256's best of three over the same bytes.
+        double juceSpeed = 0.0;
+
+        for (int i = 0; i < 3; ++i)
+            juceSpeed = std::max (juceSpeed, digestSpeed (juceSha256, data));
+
+        double speed = 0.0;
+
+        for (auto _ : state)
+            speed = std::max (speed, digestSpeed (kind, data));
+
+        state.SetLabel (kind == juceSha256 ? "juce::SHA256"
+                        : kind == oursPortable ? "ours, portable"
+                        : Sha256::fastestEngine() == Sha256::Engine::shaExtensions ? "ours, SHA instructions"
+                                                                                    : "ours, portable (no SHA instructions)");
+        state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) data.getSize());
+        state.counters["best_MB_per_s"] = speed;
+        state.counters["vs_juce_SHA256"] = speed / juceSpeed;
     }
 }
 
 BENCHMARK (downloadFromLoopback)->Arg (256)->Iterations (3)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (recheckBeforeHandOver)->Arg (64)->Iterations (5)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (digestInMemory)->ArgNames ({ "MB", "kind" })
+    ->Args ({ 64, oursFastest })->Args ({ 64, oursPortable })->Args ({ 64, juceSha256 })
+    ->Iterations (5)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

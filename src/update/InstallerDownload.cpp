@@ -1,8 +1,7 @@
 #include "InstallerDownload.h"
 
+#include "Sha256.h"
 #include "UpdateTexts.h"
-
-#include <juce_cryptography/juce_cryptography.h>
 
 namespace orvek
 {
@@ -12,56 +11,6 @@ namespace
 constexpr int readSize = 65536;
 constexpr int fileBufferSize = 16384;
 constexpr int connectionTimeoutMs = 10000;
-
-/** Reads a stream in 1 MB chunks and hands them out in the 64-byte pieces SHA256 asks for,
-    with less work per piece than juce::BufferedInputStream: the re-check runs on the message
-    thread, so its speed is the user's wait. Nothing is kept beyond the one chunk. */
-class ChunkedInput final : public juce::InputStream
-{
-public:
-    explicit ChunkedInput (juce::InputStream& sourceToRead) : source (sourceToRead) {}
-
-    juce::int64 getTotalLength() override { return source.getTotalLength(); }
-    bool isExhausted() override           { return next == end && source.isExhausted(); }
-    juce::int64 getPosition() override    { return position; }
-    bool setPosition (juce::int64) override { return false; }
-
-    int read (void* destination, int count) override
-    {
-        auto* out = static_cast<char*> (destination);
-        int done = 0;
-
-        while (done < count)
-        {
-            if (next == end && ! refill())
-                break;
-
-            const auto n = juce::jmin (count - done, (int) (end - next));
-            std::memcpy (out + done, next, (size_t) n);
-            next += n;
-            done += n;
-        }
-
-        position += done;
-        return done;
-    }
-
-private:
-    bool refill()
-    {
-        const auto got = source.read (chunk.get(), chunkSize);
-        next = chunk.get();
-        end = next + juce::jmax (0, got);
-        return got > 0;
-    }
-
-    static constexpr int chunkSize = 1 << 20;
-    juce::InputStream& source;
-    juce::HeapBlock<char> chunk { chunkSize };
-    const char* next = nullptr;
-    const char* end = nullptr;
-    juce::int64 position = 0;
-};
 
 juce::String kilobytes (juce::int64 bytes)
 {
@@ -82,8 +31,9 @@ juce::String sha256OfFile (const juce::File& file)
     if (! input.openedOk())
         return {};
 
-    ChunkedInput chunked (input);
-    return juce::SHA256 (chunked, -1).toHexString().toLowerCase();
+    Sha256 digest;
+    digest.updateFromStream (input);
+    return digest.toHexString();
 }
 
 DownloadResult downloadInstaller (const UpdateInfo& info, const juce::File& target,
