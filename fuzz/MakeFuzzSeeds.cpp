@@ -107,6 +107,12 @@ int main (int argc, char* argv[])
     addStyleSeeds (seeds, "truncated-tempo.mid", toBlock (truncatedMetaFile()));
     addStyleSeeds (seeds, "truncated-time-signature.mid", toBlock (truncatedMetaFile (0x58, 4, { 4 })));
 
+    for (const auto* manifest : {
+             "{\"apps\":{\"style-ardeno\":{\"version\":\"1.2.0\",\"url\":\"https://h/Setup.exe\",\"sha256\":\"AB12\",\"notes\":\"Yeni\"}}}",
+             "{\"apps\":{\"other\":{},\"style-ardeno\":{\"version\":2,\"url\":\"http://127.0.0.1:8/S.exe\",\"sha256\":\"ab\",\"x\":[[1,{\"a\":'b'}]]}}}",
+             "{\"apps\":{\"style-ardeno\":{\"version\":\"1.2.3-beta\",\"notes\":\"\\u00e7 \\\"[{\"}}}" })
+        seeds.add ("fuzz_update_manifest", "manifest-" + juce::String (seeds.count()) + ".txt", juce::String (manifest));
+
     if (argc > 2)
     {
         const juce::File fixtures (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));

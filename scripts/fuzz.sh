@@ -13,6 +13,7 @@ declare -A seconds=(
     [fuzz_zkv_reader]=35
     [fuzz_cfg_reader]=35
     [fuzz_casm_json_reader]=35
+    [fuzz_update_manifest]=20
 )
 
 work="$build/fuzz-work"

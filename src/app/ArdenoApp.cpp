@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "MainComponent.h"
 #include "ui/Theme.h"
+#include "update/UpdateService.h"
 
 namespace orvek
 {
@@ -23,19 +24,25 @@ void ArdenoApp::initialise (const juce::String&)
 
     mainWindow = std::make_unique<Window> (title, theme::background, juce::DocumentWindow::allButtons, true);
     mainWindow->setUsingNativeTitleBar (true);
-    mainWindow->setContentOwned (new MainComponent(), true);
+    auto* content = new MainComponent();
+    mainWindow->setContentOwned (content, true);
     mainWindow->setResizable (true, false);
     mainWindow->setResizeLimits (1100, 700, 10000, 10000);
     mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
     mainWindow->setVisible (true);
 
+    configureUpdateCheck ("style-ardeno", getApplicationVersion());
+    attachUpdateMenu (content->getStatusLabel());
+    scheduleUpdateCheck (3000);
+
     if (const auto file = firstFileArgument (getCommandLineParameterArray()); file != juce::File())
-        if (auto* content = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
-            content->openFile (file);
+        content->openFile (file);
 }
 
 void ArdenoApp::shutdown()
 {
+    // Its threads and windows must end before the main window and the look-and-feel go.
+    shutdownUpdateService();
     mainWindow = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel = nullptr;

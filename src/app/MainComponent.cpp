@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "player/ChordType.h"
 #include "ui/Theme.h"
+#include "update/UpdateService.h"
 
 #include <array>
 
@@ -15,6 +16,7 @@ namespace
 constexpr std::array<int, 6> bendRanges { 0, 1, 2, 4, 12, 24 };
 constexpr int firstBendRangeId = 200;
 constexpr int quitId = 8;
+constexpr int checkUpdatesId = 100;
 constexpr int versionId = 999;
 
 const std::array<const char*, 8> iconNames {
@@ -30,7 +32,8 @@ constexpr int toolbarHeight = 44;
 MainComponent::MainComponent (MidiDeviceProvider& devices, PlaybackClock& clock,
                               StylePlayer::TimerMode timerMode, AlertPresenter& alertsToUse)
     : alerts (alertsToUse),
-      player (devices, clock, timerMode)
+      player (devices, clock, timerMode),
+      mixerPanel (&style, &player, clock)
 {
     appProperties.setStorageParameters (settingsOptions());
     style.reset();
@@ -97,9 +100,15 @@ MainComponent::MainComponent (MidiDeviceProvider& devices, PlaybackClock& clock,
     addAndMakeVisible (tempoLabel);
     addAndMakeVisible (positionLabel);
 
+    addAndMakeVisible (sectionPanel);
+    addAndMakeVisible (mixerPanel);
+    addAndMakeVisible (casmPanel);
+    addAndMakeVisible (noteView);
+
     statusLabel.setColour (juce::Label::textColourId, theme::textDim);
     addAndMakeVisible (statusLabel);
 
+    installPanelCallbacks();
     setWantsKeyboardFocus (true);
 
     refreshMidiOutputs();
@@ -165,6 +174,35 @@ MainComponent::Layout MainComponent::computeLayout (juce::Rectangle<int> bounds)
     return layout;
 }
 
+void MainComponent::installPanelCallbacks()
+{
+    sectionPanel.onSelect = [this] (int row) { selectSection (row); };
+    sectionPanel.onChanged = [this]
+    {
+        player.refreshRules (style);
+        noteView.refresh();
+    };
+    sectionPanel.onPlay = [this] (int row) { playSection (row); };
+    sectionPanel.onRenumber = [this] (int row, int number)
+    {
+        if (style.moveSectionToPosition (row, number))
+            sectionOrderChanged (row);
+    };
+    sectionPanel.onReorder = [this] (int from, int to)
+    {
+        if (style.moveSectionTo (from, to))
+            sectionOrderChanged (to);
+    };
+
+    mixerPanel.onChannelSelected = [this] (int channel) { selectChannel (channel); };
+    noteView.onChannelClicked = [this] (int channel) { selectChannel (channel); };
+    casmPanel.onScopeChanged = [this] (bool sectionScope) { setEditScope (sectionScope); };
+
+    casmPanel.onValueChanged = [this] (const juce::String& key, int value) { applyChannelSetting (key, value); };
+    casmPanel.onCopyCasm = [this] { showCasmCopyDialog(); };
+    casmPanel.onCopyMixer = [this] { showMixerCopyDialog(); };
+}
+
 void MainComponent::resized()
 {
     const auto layout = computeLayout (getLocalBounds());
@@ -185,6 +223,10 @@ void MainComponent::resized()
     tempoLabel.setBounds (layout.tempoLabel);
     deviceSizeLabel.setBounds (layout.deviceSizeLabel);
     statusLabel.setBounds (layout.statusLabel);
+    sectionPanel.setBounds (layout.sectionPanel);
+    casmPanel.setBounds (layout.casmPanel);
+    mixerPanel.setBounds (layout.mixerPanel);
+    noteView.setBounds (layout.noteView);
 }
 
 void MainComponent::paint (juce::Graphics& g)
@@ -240,8 +282,7 @@ juce::PopupMenu MainComponent::getMenuForIndex (int menuIndex, const juce::Strin
     }
     else if (menuIndex == 1)
     {
-        // The update check arrives with the update service; until then its item is greyed.
-        menu.addItem (100, juce::String::fromUTF8 ("Güncellemeleri denetle"), false);
+        menu.addItem (checkUpdatesId, juce::String::fromUTF8 ("Güncellemeleri denetle"));
         menu.addItem (versionId, juce::String::fromUTF8 ("Sürüm ") + appInfo::version, false);
     }
 
@@ -258,6 +299,12 @@ void MainComponent::menuItemSelected (int menuItemId, int)
         if (auto* app = juce::JUCEApplication::getInstance())
             app->systemRequestedQuit();
 
+        return;
+    }
+
+    if (menuItemId == checkUpdatesId)
+    {
+        startUpdateCheck (true);
         return;
     }
 

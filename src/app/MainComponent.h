@@ -3,6 +3,10 @@
 #include "AlertPresenter.h"
 #include "model/Style.h"
 #include "player/StylePlayer.h"
+#include "ui/CasmPanel.h"
+#include "ui/MixerPanel.h"
+#include "ui/NoteView.h"
+#include "ui/SectionPanel.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -58,6 +62,9 @@ public:
     juce::PopupMenu getMenuForIndex (int menuIndex, const juce::String& menuName) override;
     void menuItemSelected (int menuItemId, int topLevelMenuIndex) override;
 
+    /** The status line, which the application gives the update service's right-click menu. */
+    juce::Label& getStatusLabel() noexcept { return statusLabel; }
+
     /** Opens a dropped or command-line file by its extension, or says it cannot. */
     void openFile (const juce::File& file);
 
@@ -80,8 +87,11 @@ private:
     // Selection, playback, MIDI output and status (MainComponentPlayback.cpp)
     void timerCallback() override;
 
+    void installPanelCallbacks();
+
     void styleLoaded (bool preferSectionScope);
     void refreshAll();
+    void refreshCasmPanel();
     void updateTransportButtons();
 
     void selectSection (int sectionIndex);
@@ -194,6 +204,10 @@ private:
     juce::Label styleNameLabel;
     juce::Label tempoLabel;
     juce::Label positionLabel;
+    SectionPanel sectionPanel { style };
+    MixerPanel mixerPanel;
+    CasmPanel casmPanel;
+    NoteView noteView { &style, &player };
     juce::Label statusLabel;
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::ApplicationProperties appProperties;

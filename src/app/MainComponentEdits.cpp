@@ -110,6 +110,11 @@ void MainComponent::applyChannelSetting (const juce::String& key, int value)
     }
 
     player.refreshRules (style);
+    mixerPanel.setSelection (editScope, selectedSectionName, selectedChannel, getSelectedSection());
+
+    // Only a new role changes what the panel shows beyond the widget just used.
+    if (key == "role")
+        refreshCasmPanel();
 }
 
 void MainComponent::applyRolePreset (ChannelSettings& record, int role)

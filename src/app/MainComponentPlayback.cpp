@@ -53,12 +53,20 @@ void MainComponent::styleLoaded (bool preferSectionScope)
     if (editScope)
         style.channelSettingsForEdit (true, selectedSectionName, selectedChannel);
 
+    sectionPanel.selectSection (selectedSection);
+    noteView.setSection (selectedSection);
     iconBox.setSelectedId (style.styleIcon < 0 ? 1 : juce::jmin (style.styleIcon, 7) + 1, juce::dontSendNotification);
     refreshAll();
 }
 
 void MainComponent::refreshAll()
 {
+    sectionPanel.refresh();
+    mixerPanel.setSelection (editScope, selectedSectionName, selectedChannel, getSelectedSection());
+    noteView.selectedChannel = selectedChannel;
+    noteView.repaint();
+    refreshCasmPanel();
+
     styleNameLabel.setText (style.name, juce::dontSendNotification);
     updateDeviceSizeInfo();
     tempoLabel.setText (juce::String (juce::roundToInt (style.tempoBpm)) + " BPM   "
@@ -68,14 +76,27 @@ void MainComponent::refreshAll()
     updateTransportButtons();
 }
 
+void MainComponent::refreshCasmPanel()
+{
+    casmPanel.showSettings (style.channelSettings (editScope, selectedSectionName, selectedChannel), selectedChannel,
+                            editScope, selectedSectionName, ! style.sections.empty());
+}
+
 void MainComponent::updateTransportButtons()
 {
     const auto playing = player.isPlaying();
     playButton.setButtonText (playButtonText (playing));
     playButton.setToggleState (playing, juce::dontSendNotification);
 
-    if (! playing)
+    if (playing)
+    {
+        sectionPanel.setPlayingSections (player.getCurrentSection(), player.getQueuedSection());
+    }
+    else
+    {
+        sectionPanel.setPlayingSections (-1, -1);
         positionLabel.setText ({}, juce::dontSendNotification);
+    }
 }
 
 //==============================================================================
@@ -88,6 +109,7 @@ void MainComponent::selectSection (int sectionIndex)
     selectedSectionName = style.sections[(size_t) sectionIndex].name;
     editScope = true;
     style.channelSettingsForEdit (true, selectedSectionName, selectedChannel);
+    noteView.setSection (sectionIndex);
     refreshAll();
 
     // While playing, the player queues it for the next bar line.
@@ -116,6 +138,10 @@ void MainComponent::setEditScope (bool sectionScope)
 void MainComponent::selectChannel (int channel)
 {
     selectedChannel = juce::jlimit (1, 16, channel);
+    mixerPanel.setSelection (editScope, selectedSectionName, selectedChannel, getSelectedSection());
+    noteView.selectedChannel = selectedChannel;
+    noteView.repaint();
+    refreshCasmPanel();
 }
 
 //==============================================================================
@@ -144,6 +170,8 @@ void MainComponent::playSection (int sectionIndex)
 
     if (sectionIndex != selectedSection)
     {
+        // The list shows it first; selecting from here does not call back.
+        sectionPanel.selectSection (sectionIndex);
         selectSection (sectionIndex);
 
         if (player.isPlaying())
@@ -195,6 +223,8 @@ void MainComponent::timerCallback()
     positionLabel.setText (juce::String (position / barLength + 1) + "."
                                + juce::String ((position % barLength) / beatLength + 1),
                            juce::dontSendNotification);
+
+    sectionPanel.setPlayingSections (player.getCurrentSection(), player.getQueuedSection());
 }
 
 //==============================================================================

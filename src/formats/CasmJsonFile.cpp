@@ -2,6 +2,7 @@
 
 #include "CfgFile.h"
 #include "FileWriting.h"
+#include "model/JsonGuard.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,8 @@ namespace orvek
 
 namespace
 {
+    constexpr int maxCasmJsonDepth = 64;   // a CASM file nests five deep
+
     struct FlagMember
     {
         const char* key;
@@ -124,82 +127,6 @@ namespace
                 }
             }
         }
-    }
-
-    /** juce::JSON's parser recurses once per nesting level and accumulates the digits of a
-        number without an overflow check, so a file nested thousands deep overflows the stack
-        and a long number is undefined behaviour. Such text is refused before it gets there;
-        a CASM file nests five deep and holds small integers. Strings are skipped as the parser
-        reads them, so brackets and digits inside them do not count. */
-    bool isSafeForJsonParser (const juce::String& text)
-    {
-        constexpr int maxDepth = 64;
-        constexpr int maxIntegerDigits = 18;    // what a 64-bit accumulator holds
-        constexpr int maxExponentDigits = 9;    // what a 32-bit accumulator holds
-
-        auto countDigits = [] (juce::String::CharPointerType& p)
-        {
-            int count = 0;
-
-            for (; p.isDigit(); ++p)
-                ++count;
-
-            return count;
-        };
-
-        int depth = 0;
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        {
-            const auto c = *p;
-
-            if (c == '"' || c == '\'')
-            {
-                for (++p; ! p.isEmpty() && *p != c; ++p)
-                    if (*p == '\\' && ! (p + 1).isEmpty())
-                        ++p;
-
-                if (! p.isEmpty())
-                    ++p;
-            }
-            else if (c == '{' || c == '[')
-            {
-                if (++depth > maxDepth)
-                    return false;
-
-                ++p;
-            }
-            else if (c == '}' || c == ']')
-            {
-                depth = std::max (0, depth - 1);
-                ++p;
-            }
-            else if (p.isDigit())
-            {
-                if (countDigits (p) > maxIntegerDigits)
-                    return false;
-
-                if (*p == '.')
-                    countDigits (++p);
-
-                if (*p == 'e' || *p == 'E')
-                {
-                    ++p;
-
-                    if (*p == '+' || *p == '-')
-                        ++p;
-
-                    if (countDigits (p) > maxExponentDigits)
-                        return false;
-                }
-            }
-            else
-            {
-                ++p;
-            }
-        }
-
-        return true;
     }
 
     juce::String parseFailedMessage()
@@ -336,7 +263,7 @@ bool loadCasmJsonText (const juce::String& text, Style& style, juce::String& err
 {
     juce::var root;
 
-    if (! isSafeForJsonParser (text) || juce::JSON::parse (text, root).failed() || root.getDynamicObject() == nullptr)
+    if (! isSafeForJsonParser (text, maxCasmJsonDepth) || juce::JSON::parse (text, root).failed() || root.getDynamicObject() == nullptr)
     {
         error = parseFailedMessage();
         return false;

@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "FileWriting.h"
+#include "model/ParameterSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,146 +92,27 @@ namespace
         return e.type == StyleEventType::controller ? rpnOrderRankOfController (e.data1) : 2;
     }
 
-    //==============================================================================
-    // RPN/NRPN settings: a data entry (6, 38) changes the parameter that the last parameter
-    // select named (101/100 for an RPN, 99/98 for an NRPN), so the set-up cannot keep these
-    // controllers as one last value per number.
-    bool isParameterSelect (uint8_t number)      { return number >= 98 && number <= 101; }
-    bool isDataEntry (uint8_t number)            { return number == 6 || number == 38; }
-    bool isParameterController (uint8_t number)  { return isParameterSelect (number) || isDataEntry (number); }
-
-    enum ParameterKind { noParameter, rpnParameter, nrpnParameter };
-
-    /** The parameter a data entry reaches; -1 for a half of its number never sent. */
-    struct Parameter
+    /** Appends a channel's set-up settings, each a block of its own. */
+    void appendParameterSettings (std::vector<InitSetupEntry>& entries, uint8_t channel,
+                                  const ParameterSettings& parameters, int& nextBlock)
     {
-        int kind = noParameter;
-        int msb = -1;
-        int lsb = -1;
-
-        bool operator== (const Parameter& o) const noexcept { return kind == o.kind && msb == o.msb && lsb == o.lsb; }
-        bool operator!= (const Parameter& o) const noexcept { return ! operator== (o); }
-    };
-
-    /** Follows a receiver's parameter selection through the controllers of one channel. */
-    class ParameterSelection
-    {
-    public:
-        void take (uint8_t number, uint8_t value) noexcept
+        for (const auto& setting : parameters.settings())
         {
-            switch (number)
-            {
-                case 101: rpn.msb = value;  active = rpnParameter;  break;
-                case 100: rpn.lsb = value;  active = rpnParameter;  break;
-                case 99:  nrpn.msb = value; active = nrpnParameter; break;
-                case 98:  nrpn.lsb = value; active = nrpnParameter; break;
-                default:  break;
-            }
-        }
-
-        Parameter current() const noexcept
-        {
-            switch (active)
-            {
-                case rpnParameter:  return { rpnParameter, rpn.msb, rpn.lsb };
-                case nrpnParameter: return { nrpnParameter, nrpn.msb, nrpn.lsb };
-                default:            return {};
-            }
-        }
-
-    private:
-        Parameter rpn, nrpn;
-        int active = noParameter;
-    };
-
-    /** The RPN/NRPN settings of one channel's set-up region: per parameter the last value of
-        each data entry controller, the parameters in the order they were first set. */
-    class ParameterSettings
-    {
-    public:
-        void take (uint8_t number, uint8_t value)
-        {
-            if (! isDataEntry (number))
-            {
-                selection.take (number, value);
-                return;
-            }
-
-            const auto target = selection.current();
-            auto setting = std::find_if (settings.begin(), settings.end(),
-                                         [&target] (const Setting& s) { return s.parameter == target; });
-
-            if (setting == settings.end())
-            {
-                settings.push_back ({ target, {} });
-                setting = std::prev (settings.end());
-            }
-
-            auto& data = setting->dataEntries;
-            auto entry = std::find_if (data.begin(), data.end(),
-                                       [number] (const std::pair<uint8_t, uint8_t>& d) { return d.first == number; });
-
-            if (entry == data.end())
-                data.push_back ({ number, value });
-            else
-                entry->second = value;
-        }
-
-        /** Every setting as its parameter select and its data entries, each a block of its own;
-            then the parameter the region leaves selected, when the last setting does not. */
-        void appendTo (std::vector<InitSetupEntry>& entries, uint8_t channel, int& nextBlock) const
-        {
-            for (const auto& setting : settings)
-                appendBlock (entries, channel, setting.parameter, setting.dataEntries, nextBlock++);
-
-            const auto last = settings.empty() ? Parameter() : settings.back().parameter;
-
-            if (selection.current() != last)
-                appendBlock (entries, channel, selection.current(), {}, nextBlock++);
-        }
-
-    private:
-        using DataEntries = std::vector<std::pair<uint8_t, uint8_t>>;
-
-        struct Setting
-        {
-            Parameter parameter;
-            DataEntries dataEntries;
-        };
-
-        static void appendBlock (std::vector<InitSetupEntry>& entries, uint8_t channel, const Parameter& parameter,
-                                 const DataEntries& dataEntries, int block)
-        {
-            auto add = [&] (int number, int value)
+            for (const auto& [number, value] : setting.controllers)
             {
                 InitSetupEntry entry;
                 entry.key = -1;
                 entry.type = StyleEventType::controller;
                 entry.channel = channel;
-                entry.data1 = (uint8_t) number;
-                entry.data2 = (uint8_t) value;
-                entry.block = block;
+                entry.data1 = number;
+                entry.data2 = value;
+                entry.block = nextBlock;
                 entries.push_back (entry);
-            };
-
-            if (parameter.kind != noParameter)
-            {
-                const bool isRpn = parameter.kind == rpnParameter;
-
-                if (parameter.msb >= 0)
-                    add (isRpn ? 101 : 99, parameter.msb);
-
-                if (parameter.lsb >= 0)
-                    add (isRpn ? 100 : 98, parameter.lsb);
             }
 
-            for (const auto& [number, value] : dataEntries)
-                add (number, value);
+            ++nextBlock;
         }
-
-        ParameterSelection selection;
-        std::vector<Setting> settings;
-    };
+    }
 
     /** Puts the non-note events of each tick of a sorted list in rpnOrderRank order where
         ParameterOrderCheck asks for it: a parameter select reaches the device before its data
@@ -425,7 +307,7 @@ std::vector<InitSetupEntry> collectInitSetup (const Style& style)
             }
         }
 
-        parameters.appendTo (entries, (uint8_t) c, nextBlock);
+        appendParameterSettings (entries, (uint8_t) c, parameters, nextBlock);
     }
 
     return entries;
@@ -549,17 +431,15 @@ std::vector<DeviceEvent> encodeSectionEvents (const Style& style, const Section&
     {
         std::vector<bool> setBySection (keyCount, false);
 
-        // A data entry of the section's first tick replaces the set-up's setting of the
-        // parameter that the section selects itself; one that relies on the set-up's select
-        // replaces nothing, since it needs that select. A select of the section's own replaces
-        // the set-up's closing select.
-        std::array<ParameterSelection, 16> selection;
-        std::array<std::vector<Parameter>, 16> setBySectionParameters;
-        std::array<bool, 16> selectsOwnParameter {};
+        // What the set-up leaves selected on each channel, then what the section's first
+        // tick does to the set-up's settings.
+        std::array<ParameterSelection, 16> setupSelection;
 
         for (const auto& entry : setup)
             if (entry.block >= 0)
-                selection[entry.channel].take (entry.data1, entry.data2);
+                setupSelection[entry.channel].take (entry.data1, entry.data2);
+
+        std::vector<SectionStartParameters> sectionStart (setupSelection.begin(), setupSelection.end());
 
         for (const auto& e : events)
         {
@@ -567,25 +447,10 @@ std::vector<DeviceEvent> encodeSectionEvents (const Style& style, const Section&
                 continue;
 
             if (e.type == StyleEventType::controller && isParameterController (e.data1))
-            {
-                if (isDataEntry (e.data1))
-                {
-                    const auto parameter = selection[e.channel].current();
-
-                    if (selectsOwnParameter[e.channel] || parameter.kind == noParameter)
-                        setBySectionParameters[e.channel].push_back (parameter);
-                }
-                else
-                {
-                    selection[e.channel].take (e.data1, e.data2);
-                    selectsOwnParameter[e.channel] = true;
-                }
-            }
+                sectionStart[e.channel].take (e.data1, e.data2);
             else if (e.type == StyleEventType::programChange
                       || (e.type == StyleEventType::controller && isSetupOverrideController (e.data1)))
-            {
                 setBySection[(size_t) setupKey (e.channel, e.type, e.data1)] = true;
-            }
         }
 
         for (size_t i = 0; i < setup.size();)
@@ -604,20 +469,17 @@ std::vector<DeviceEvent> encodeSectionEvents (const Style& style, const Section&
             // One setting: its consecutive entries.
             auto blockEnd = i;
             ParameterSelection blockSelection;
-            bool hasDataEntry = false;
+            ParameterSetting setting;
 
             for (; blockEnd < setup.size() && setup[blockEnd].block == entry.block; ++blockEnd)
             {
                 blockSelection.take (setup[blockEnd].data1, setup[blockEnd].data2);
-                hasDataEntry = hasDataEntry || isDataEntry (setup[blockEnd].data1);
+                setting.hasDataEntry = setting.hasDataEntry || isDataEntry (setup[blockEnd].data1);
             }
 
-            const auto& replacing = setBySectionParameters[entry.channel];
-            const bool replaced = hasDataEntry ? std::find (replacing.begin(), replacing.end(), blockSelection.current())
-                                                     != replacing.end()
-                                               : selectsOwnParameter[entry.channel];
+            setting.parameter = blockSelection.current();
 
-            for (; ! replaced && i < blockEnd; ++i)
+            for (; ! sectionStart[entry.channel].replaces (setting) && i < blockEnd; ++i)
                 parameterSettings.push_back ({ 0, entry.channel, StyleEventType::controller, setup[i].data1, setup[i].data2 });
 
             i = blockEnd;

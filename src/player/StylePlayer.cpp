@@ -1,8 +1,11 @@
 #include "StylePlayer.h"
 
+#include "model/ParameterSettings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace orvek
 {
@@ -30,18 +33,6 @@ namespace
             || (number >= 96 && number <= 102) || number >= 120;
     }
 
-    /** The order in which a section's set-up controllers go out: Reset All Controllers before
-        the values it would reset, and an (N)RPN parameter select before its data entry. */
-    bool setupControllerBefore (int a, int b) noexcept
-    {
-        auto rank = [] (int number) { return number == 121 ? -1 : rpnOrderRankOfController (number); };
-
-        if (rank (a) != rank (b))
-            return rank (a) < rank (b);
-
-        return a < b;
-    }
-
     bool isPitchShiftRule (int rule) noexcept
     {
         return rule == RetriggerRule::pitchShift || rule == RetriggerRule::pitchShiftToRoot;
@@ -54,9 +45,12 @@ namespace
         std::array<int, 128> controllers;
         int program = -1;
         int bend = -1;
+        ParameterSettings parameters;
+
         std::array<bool, 128> controllerAtStart {};
         bool programAtStart = false;
         bool bendAtStart = false;
+        std::optional<SectionStartParameters> parametersAtStart;
 
         SetupState() { controllers.fill (-1); }
 
@@ -64,52 +58,79 @@ namespace
         {
             switch (e.type)
             {
-                case StyleEventType::controller:    controllers[e.data1 & 0x7f] = e.value; break;
+                case StyleEventType::controller:
+                    if (isParameterController (e.data1 & 0x7f))
+                        parameters.take (e.data1 & 0x7f, dataByte (e.value));
+                    else
+                        controllers[e.data1 & 0x7f] = e.value;
+                    break;
+
                 case StyleEventType::programChange: program = e.data1; break;
                 case StyleEventType::pitchBend:     bend = e.value; break;
                 default: break;
             }
         }
 
+        /** Called for the section's first-tick events, after every set-up event. */
         void markAtStart (const StyleEvent& e)
         {
             switch (e.type)
             {
-                case StyleEventType::controller:    controllerAtStart[e.data1 & 0x7f] = true; break;
+                case StyleEventType::controller:
+                    if (isParameterController (e.data1 & 0x7f))
+                    {
+                        if (! parametersAtStart.has_value())
+                            parametersAtStart.emplace (parameters.selectionAtEnd());
+
+                        parametersAtStart->take (e.data1 & 0x7f, dataByte (e.value));
+                    }
+                    else
+                    {
+                        controllerAtStart[e.data1 & 0x7f] = true;
+                    }
+                    break;
+
                 case StyleEventType::programChange: programAtStart = true; break;
                 case StyleEventType::pitchBend:     bendAtStart = true; break;
                 default: break;
             }
         }
 
+        /** Reset All Controllers first, before the values it would reset; then each RPN/NRPN
+            setting as its select and data entries; then the other controllers by number, the
+            program and the bend. */
         void appendTo (std::vector<StyleEvent>& list, int channelIndex) const
         {
-            std::array<int, 128> numbers {};
-            int count = 0;
-
-            for (int n = 0; n < 128; ++n)
-                if (controllers[(size_t) n] >= 0 && ! controllerAtStart[(size_t) n])
-                    numbers[(size_t) count++] = n;
-
-            std::sort (numbers.begin(), numbers.begin() + count, setupControllerBefore);
-
-            auto event = [channelIndex] (uint8_t type, int data1, int value)
+            auto add = [&list, channelIndex] (uint8_t type, int data1, int value)
             {
-                return StyleEvent { 0, (uint8_t) channelIndex, type, (uint8_t) data1, value };
+                list.push_back (StyleEvent { 0, (uint8_t) channelIndex, type, (uint8_t) data1, value });
             };
 
-            for (int i = 0; i < count; ++i)
+            auto addController = [this, &add] (int n)
             {
-                const int n = numbers[(size_t) i];
-                list.push_back (event (StyleEventType::controller, n, controllers[(size_t) n]));
-            }
+                if (controllers[(size_t) n] >= 0 && ! controllerAtStart[(size_t) n])
+                    add (StyleEventType::controller, n, controllers[(size_t) n]);
+            };
+
+            addController (121);
+
+            for (const auto& setting : parameters.settings())
+                if (! (parametersAtStart.has_value() && parametersAtStart->replaces (setting)))
+                    for (const auto& [number, value] : setting.controllers)
+                        add (StyleEventType::controller, number, value);
+
+            for (int n = 0; n < 128; ++n)
+                if (n != 121)
+                    addController (n);
 
             if (program >= 0 && ! programAtStart)
-                list.push_back (event (StyleEventType::programChange, program, 0));
+                add (StyleEventType::programChange, program, 0);
 
             if (bend >= 0 && ! bendAtStart)
-                list.push_back (event (StyleEventType::pitchBend, 0, bend));
+                add (StyleEventType::pitchBend, 0, bend);
         }
+
+        static int dataByte (int value) noexcept { return juce::jlimit (0, 127, value); }
     };
 }
 

@@ -5,6 +5,9 @@
 #include "formats/ZkvFile.h"
 #include "support/MidiFixtures.h"
 #include "support/StyleBuilder.h"
+#include "ui/CasmPanelPeer.h"
+#include "ui/MixerPanelPeer.h"
+#include "ui/SectionPanelPeer.h"
 #include "ui/Theme.h"
 
 #include <gmock/gmock.h>
@@ -79,14 +82,26 @@ juce::MemoryBlock withoutCasmBlock (juce::MemoryBlock block, size_t sectionCount
     return block;
 }
 
-/** Everything a load could change, compactly: sections, events, settings, name, labels. */
+/** Everything a load could change, compactly: sections, events, settings, name, labels and
+    what the panels show. */
 std::string stateOf (MainComponentTestPeer& peer)
 {
     auto& s = peer.style();
-    return describeSections (s) + "|" + writeCasmJson (s).toStdString() + "|" + writeCfgText (s).toStdString()
-         + "|" + std::to_string (s.channelEvents[8].size()) + "|" + peer.styleNameLabel().getText().toStdString()
-         + "|" + peer.deviceSizeLabel().getText().toStdString() + "|" + peer.tempoLabel().getText().toStdString()
-         + "|" + std::to_string (peer.selectedSection()) + std::to_string (peer.editScope());
+    SectionPanelPeer sections { peer.sectionPanel() };
+    CasmPanelPeer casm { peer.casmPanel() };
+    MixerPanelPeer mixer { peer.mixerPanel() };
+
+    auto text = describeSections (s) + "|" + writeCasmJson (s).toStdString() + "|" + writeCfgText (s).toStdString()
+              + "|" + std::to_string (s.channelEvents[8].size()) + "|" + peer.styleNameLabel().getText().toStdString()
+              + "|" + peer.deviceSizeLabel().getText().toStdString() + "|" + peer.tempoLabel().getText().toStdString()
+              + "|" + std::to_string (peer.selectedSection()) + std::to_string (peer.editScope())
+              + "|" + sections.count().getText().toStdString() + "|" + casm.scopeInfo().getText().toStdString()
+              + "|" + std::to_string (casm.volume().getValue());
+
+    for (int channel = 1; channel <= 16; ++channel)
+        text += "|" + mixer.strip (channel).rowTexts().joinIntoString (",").toStdString();
+
+    return text;
 }
 
 struct FileRig : ComponentRig

@@ -7,6 +7,7 @@
 #include "support/RealStyles.h"
 #include "support/ScopedDarkLook.h"
 #include "support/StyleBuilder.h"
+#include "ui/CasmPanelPeer.h"
 #include "ui/CopyDialogTestPeer.h"
 #include "ui/Theme.h"
 
@@ -145,10 +146,9 @@ TEST_P (CopyThroughTheDialog, copiesTheSourceToTheTickedSections)
     source.ntt = TranspositionTable::fixed;
     source.volume = 12;
 
-    if (c.casm)
-        rig->showCasmCopyDialog();
-    else
-        rig->showMixerCopyDialog();
+    // Through the CASM panel's buttons, as a user clicks them.
+    CasmPanelPeer panel { rig->casmPanel() };
+    click (c.casm ? panel.copyCasm() : panel.copyMixer());
 
     ASSERT_TRUE (pumpUntil (5s, [] { return findCopyWindow() != nullptr && findCopyWindow()->isShowing(); }));
     auto* window = findCopyWindow();
@@ -337,6 +337,23 @@ TEST (ProgramFiles, opensARealStyleThroughTheMenuAndSavesItAsAZkvWithItsCfg)
     }, 0ms));
     ASSERT_TRUE (waitUntilSettled (program));
     EXPECT_TRUE (program.saveScreenshot ("main-window-after-loading-8Beat"));
+
+    // The CASM panel's copy button opens the copy dialog over the loaded style.
+    const auto casmArea = MainComponent::computeLayout ({ 0, 0, 1440, 900 }).casmPanel;
+    const auto copyButton = CasmPanel::layoutFor (casmArea.withZeroOrigin()).copyCasm + casmArea.getPosition();
+    XWindowId copyDialog = 0;
+    ASSERT_TRUE (waitUntil (30s, [&]
+    {
+        return program.findWindow ("CASM kopyala").has_value()
+            || (program.click (copyButton.getCentreX(), copyButton.getCentreY())
+                && program.waitForWindow ("CASM kopyala", 3s));
+    }, 0ms));
+    ASSERT_TRUE (program.waitForWindow ("CASM kopyala", 5s, &copyDialog));
+    ASSERT_TRUE (waitUntil (20s, [&] { return program.capture (copyDialog).getPixelAt (200, 150) == theme::panel; }));
+    EXPECT_TRUE (program.saveScreenshot (copyDialog, "copy-dialog-over-8Beat"));
+
+    program.requestClose (copyDialog);
+    ASSERT_TRUE (waitUntil (20s, [&] { return ! program.findWindow ("CASM kopyala").has_value(); }));
 
     // Saved under a typed name without extension, in a folder of the user's.
     const auto folder = program.home().getChildFile ("Ritimler");

@@ -40,6 +40,11 @@ public:
     juce::Label& positionLabel()                { return c.positionLabel; }
     juce::Label& statusLabel()                  { return c.statusLabel; }
 
+    SectionPanel& sectionPanel()                { return c.sectionPanel; }
+    MixerPanel& mixerPanel()                    { return c.mixerPanel; }
+    CasmPanel& casmPanel()                      { return c.casmPanel; }
+    NoteView& noteView()                        { return c.noteView; }
+
     juce::String status() const                 { return c.statusLabel.getText(); }
     juce::Colour statusColour() const           { return c.statusLabel.findColour (juce::Label::textColourId); }
 

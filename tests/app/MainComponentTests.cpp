@@ -1,7 +1,10 @@
 #include "MainComponentRig.h"
 #include "support/RealStyles.h"
 #include "support/ScopedDarkLook.h"
+#include "support/MessagePump.h"
 #include "ui/Theme.h"
+#include "update/RecordingPlatform.h"
+#include "update/UpdateService.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@ namespace
 {
 
 using test::utf8;
+using namespace std::chrono_literals;
 
 std::string rect (juce::Rectangle<int> r)
 {
@@ -236,7 +240,7 @@ TEST (MainComponent, iconSelectorChangesOnlyTheStylesIcon)
     EXPECT_EQ (rig->style().styleIcon, 7);
 }
 
-TEST (MainComponent, paintsTheTopBandItsLineAndPlainSlotsWherePanelsGo)
+TEST (MainComponent, paintsTheTopBandItsLineAndThePanelsInTheirSlots)
 {
     test::ComponentRig rig;
     test::ScopedDarkLook look;
@@ -249,10 +253,12 @@ TEST (MainComponent, paintsTheTopBandItsLineAndPlainSlotsWherePanelsGo)
         { "top band",       { 700, 28 },  theme::panel },
         { "band line",      { 700, 68 },  theme::outline },
         { "below the band", { 700, 69 },  theme::background },
-        { "section slot",   layout.sectionPanel.getCentre(), theme::background },
-        { "CASM slot",      layout.casmPanel.getCentre(),    theme::background },
-        { "mixer slot",     layout.mixerPanel.getCentre(),   theme::background },
-        { "note map slot",  layout.noteView.getCentre(),     theme::background },
+        // Each panel's own body, right of its content.
+        { "section panel",  { layout.sectionPanel.getRight() - 4, layout.sectionPanel.getCentreY() }, theme::panel },
+        { "CASM panel",     { layout.casmPanel.getRight() - 4, layout.casmPanel.getCentreY() },       theme::panel },
+        { "mixer",          { layout.mixerPanel.getRight() - 4, layout.mixerPanel.getCentreY() },     theme::panel },
+        { "note map",       { layout.noteView.getRight() - 4, layout.noteView.getCentreY() },         theme::panel },
+        { "between panels", { layout.sectionPanel.getRight() + 4, layout.sectionPanel.getCentreY() }, theme::background },
         { "inside ↻",       layout.refreshOutputsButton.getTopLeft() + juce::Point<int> (3, 4), theme::buttonFill },
     };
 
@@ -370,7 +376,25 @@ TEST (MainComponentMenus, helpMenu)
 {
     test::ComponentRig rig;
     EXPECT_EQ (linesOf (rig.component->getMenuForIndex (1, utf8 ("Yardım"))),
-               utf8Lines ({ "100 Güncellemeleri denetle (off)", "999 Sürüm 1.1.27 (off)" }));
+               utf8Lines ({ "100 Güncellemeleri denetle", "999 Sürüm 1.1.27 (off)" }));
+}
+
+TEST (MainComponentMenus, checkingForUpdatesStartsAManualCheck)
+{
+    test::ComponentRig rig;
+    test::RecordingPlatform platform;   // no override file: the built-in address, which never resolves
+    UpdatePlatform::use (&platform);
+    configureUpdateCheck ("style-ardeno", "1.1.27");
+
+    rig.component->menuItemSelected (100, 1);
+
+    EXPECT_TRUE (isUpdateCheckInProgress());
+    EXPECT_TRUE (test::pumpUntil (30s, [] { return ! isUpdateCheckInProgress(); }));
+    ASSERT_EQ (platform.boxes.size(), 1u) << "a manual check always answers";
+    EXPECT_EQ (platform.boxes[0].message, utf8 ("Güncelleme sunucusuna ulaşılamadı."));
+
+    shutdownUpdateService();
+    UpdatePlatform::use (nullptr);
 }
 
 TEST (MainComponentMenus, bendRangeSubmenuTicksTheSettingAndStoresTheChoice)
@@ -413,7 +437,7 @@ TEST (MainComponentMenus, bendRangeSubmenuTicksTheSettingAndStoresTheChoice)
     // The loaded style is not changed, and other ids do nothing.
     rig->setStatus ("kept", false);
 
-    for (const int id : { 0, 10, 100, 199, 206, 999 })
+    for (const int id : { 0, 10, 199, 206, 999 })
         rig.component->menuItemSelected (id, 0);
 
     EXPECT_EQ (rig->status(), "kept");

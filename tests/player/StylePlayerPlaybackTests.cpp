@@ -158,24 +158,78 @@ TEST (StylePlayerPlayback, notesOpenAtTheLoopEndAreClosedOnTheLastTick)
     EXPECT_TRUE (ledgerOf (rig.recording).sounding().empty());
 }
 
-TEST (StylePlayerPlayback, setupControllersGoOutResetFirstAndParameterSelectBeforeDataEntry)
+// A data entry changes the parameter the last select named, so each RPN/NRPN setting of the
+// set-up goes out whole, in the style's order, whatever the set-up selects after it.
+TEST (StylePlayerPlayback, setupSendsResetFirstAndEveryParameterSettingWhole)
+{
+    using Controllers = std::vector<std::pair<int, int>>;
+
+    struct Case
+    {
+        const char* name;
+        Controllers setup;
+        Controllers atSectionStart;
+        Messages expected;
+    };
+
+    const Case cases[] = {
+        { "bend range, then the null parameter",
+          { { 101, 0 }, { 100, 0 }, { 6, 12 }, { 38, 0 }, { 101, 127 }, { 100, 127 } }, {},
+          { cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 12), cc (1, 38, 0), cc (1, 101, 127), cc (1, 100, 127) } },
+        { "two parameters, each with its own value",
+          { { 101, 0 }, { 100, 0 }, { 6, 12 }, { 101, 0 }, { 100, 1 }, { 6, 70 } }, {},
+          { cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 12), cc (1, 101, 0), cc (1, 100, 1), cc (1, 6, 70) } },
+        { "a parameter set twice keeps its last value",
+          { { 101, 0 }, { 100, 0 }, { 6, 2 }, { 6, 7 } }, {},
+          { cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 7) } },
+        { "an NRPN beside an RPN",
+          { { 99, 1 }, { 98, 2 }, { 6, 40 }, { 101, 0 }, { 100, 0 }, { 6, 3 } }, {},
+          { cc (1, 99, 1), cc (1, 98, 2), cc (1, 6, 40), cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 3) } },
+        { "reset first, then settings, then the other controllers by number",
+          { { 7, 100 }, { 121, 0 }, { 1, 5 }, { 101, 0 }, { 100, 0 }, { 6, 2 }, { 10, 64 } }, {},
+          { cc (1, 121, 0), cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 2), cc (1, 1, 5), cc (1, 7, 100), cc (1, 10, 64) } },
+        { "the section's own setting of the parameter replaces the set-up's",
+          { { 101, 0 }, { 100, 0 }, { 6, 2 }, { 101, 0 }, { 100, 1 }, { 6, 70 } },
+          { { 101, 0 }, { 100, 0 }, { 6, 24 } },
+          { cc (1, 101, 0), cc (1, 100, 1), cc (1, 6, 70) } },
+        { "a data entry of the section that relies on the set-up's select replaces nothing",
+          { { 101, 0 }, { 100, 0 }, { 6, 2 } },
+          { { 6, 24 } },
+          { cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 2) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto style = makeStyle();
+        style.initEnabled = true;
+        style.initTick = bar;
+
+        for (auto [number, value] : c.setup)
+            addController (style, 1, 0, number, value);
+
+        for (auto [number, value] : c.atSectionStart)
+            addController (style, 1, bar, number, value);
+
+        addSection (style, SectionKind::Main, 1, bar, 1);
+        EXPECT_EQ (initialsOf (prepared (style, 0)), c.expected);
+    }
+}
+
+TEST (StylePlayerPlayback, setupControllersReachTheOutputInTheirOrder)
 {
     auto style = makeStyle();
     style.initEnabled = true;
     style.initTick = bar;
 
-    const std::pair<int, int> setup[] = { { 6, 2 }, { 38, 0 }, { 101, 0 }, { 100, 0 }, { 7, 100 },
-                                          { 121, 0 }, { 99, 1 }, { 98, 2 }, { 10, 64 }, { 1, 5 } };
-
-    for (auto [number, value] : setup)
+    for (auto [number, value] : { std::pair<int, int> { 7, 100 }, { 121, 0 }, { 101, 0 }, { 100, 0 }, { 6, 12 },
+                                                       { 101, 127 }, { 100, 127 } })
         addController (style, 1, 0, number, value);
 
     addSection (style, SectionKind::Main, 1, bar, 1);
 
-    const Messages expected { cc (1, 121, 0), cc (1, 99, 1), cc (1, 101, 0), cc (1, 98, 2), cc (1, 100, 0),
-                              cc (1, 1, 5), cc (1, 7, 100), cc (1, 10, 64), cc (1, 6, 2), cc (1, 38, 0) };
-    EXPECT_EQ (initialsOf (prepared (style, 0)), expected);
-
+    const Messages expected { cc (1, 121, 0), cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 12),
+                              cc (1, 101, 127), cc (1, 100, 127), cc (1, 7, 100) };
     PlayerRig rig;
     rig.start (style, 0, true);
     auto sent = rig.take();

@@ -31,4 +31,10 @@ inline void pumpFor (std::chrono::milliseconds duration)
     pumpUntil (duration, [] { return false; });
 }
 
+/** Runs every message that is pending now, and those they post at once. */
+inline void drainMessages()
+{
+    pumpUntil (5s, [] { return ! juce::dispatchNextMessageOnSystemQueue (true); });
+}
+
 } // namespace orvek::test

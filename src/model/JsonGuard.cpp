@@ -1,0 +1,86 @@
+#include "JsonGuard.h"
+
+#include <algorithm>
+
+namespace orvek
+{
+
+bool isSafeForJsonParser (const juce::String& text, int maxDepth)
+{
+    constexpr int maxIntegerDigits = 18;    // what a 64-bit accumulator holds
+    constexpr int maxExponentDigits = 9;    // what a 32-bit accumulator holds
+
+    auto countDigits = [] (juce::String::CharPointerType& p)
+    {
+        int count = 0;
+
+        for (; p.isDigit(); ++p)
+            ++count;
+
+        return count;
+    };
+
+    int depth = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = *p;
+
+        if (c == '"' || c == '\'')
+        {
+            for (++p; ! p.isEmpty() && *p != c; ++p)
+                if (*p == '\\' && ! (p + 1).isEmpty())
+                    ++p;
+
+            if (! p.isEmpty())
+                ++p;
+        }
+        else if (c == '{' || c == '[')
+        {
+            if (++depth > maxDepth)
+                return false;
+
+            ++p;
+        }
+        else if (c == '}' || c == ']')
+        {
+            depth = std::max (0, depth - 1);
+            ++p;
+        }
+        else if (c == '-')
+        {
+            // The parser takes whatever follows the sign (after blanks) as the first digit.
+            p = (p + 1).findEndOfWhitespace();
+
+            if (! p.isDigit())
+                return false;
+        }
+        else if (p.isDigit())
+        {
+            if (countDigits (p) > maxIntegerDigits)
+                return false;
+
+            if (*p == '.')
+                countDigits (++p);
+
+            if (*p == 'e' || *p == 'E')
+            {
+                ++p;
+
+                if (*p == '+' || *p == '-')
+                    ++p;
+
+                if (countDigits (p) > maxExponentDigits)
+                    return false;
+            }
+        }
+        else
+        {
+            ++p;
+        }
+    }
+
+    return true;
+}
+
+} // namespace orvek

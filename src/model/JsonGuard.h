@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace orvek
+{
+
+/** juce::JSON's parser recurses once per nesting level and accumulates the digits of a number
+    without an overflow check, so a text nested thousands deep overflows the stack and a long
+    number is undefined behaviour; after a minus sign it takes any character for a digit.
+    True when the text nests no deeper than maxDepth and holds
+    no number the parser cannot take. Strings are skipped as the parser reads them (in double
+    or single quotes, a backslash escaping the next character), so brackets and digits inside
+    them do not count. */
+bool isSafeForJsonParser (const juce::String& text, int maxDepth);
+
+} // namespace orvek

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "UpdateInfo.h"
+#include "WebRequest.h"
+
+namespace orvek
+{
+
+/** What a download reports to its window while it runs. */
+class DownloadProgress
+{
+public:
+    virtual ~DownloadProgress() = default;
+
+    virtual void showStatus (const juce::String& message) = 0;
+    virtual void showProgress (double fraction) = 0;
+    virtual bool stopRequested() = 0;
+};
+
+struct DownloadResult
+{
+    bool succeeded = false;     // the whole file was written and its digest matched
+    juce::String errorMessage;  // empty until the first failure
+};
+
+/** The installer's file in the temporary folder: "Velmora-" + appId + "-Setup-" + version + ".exe". */
+juce::File installerFileFor (const juce::String& appId, const juce::String& version, const juce::File& temporaryFolder);
+
+/** The lower-case hexadecimal SHA-256 digest of a file's whole content; empty when it cannot be read. */
+juce::String sha256OfFile (const juce::File& file);
+
+/** Downloads info.url into the target (replacing any file of that name) in 64 KB reads,
+    checks the announced length and then the digest against info.sha256. Runs on the download
+    thread; the request may be cancelled from another thread. */
+DownloadResult downloadInstaller (const UpdateInfo& info, const juce::File& target,
+                                  WebRequest& request, DownloadProgress& progress);
+
+} // namespace orvek

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <mutex>
+
+namespace orvek
+{
+
+/** One GET request through juce::WebInputStream. It follows redirects itself, so that every
+    address on the way passes isAllowedUpdateAddress, and any thread may cancel it: the open
+    stream is cancelled at once and no further one is opened. */
+class WebRequest final
+{
+public:
+    static constexpr int maxRedirects = 5;
+
+    WebRequest() = default;
+    ~WebRequest();
+
+    /** Opens the address and follows up to maxRedirects redirects. True when the final
+        answer is 200; the body can then be read. A refused redirect target ends the request
+        with the redirect's own status. */
+    bool open (const juce::String& address, int connectionTimeoutMs, const juce::String& extraHeaders);
+
+    /** The final HTTP status; 0 when no answer came (no connection, a refused first address,
+        a TLS failure, a cancel). */
+    int getStatusCode() const noexcept { return statusCode; }
+
+    /** The body of a successful open; null otherwise. Used by the opening thread only. */
+    juce::InputStream* getBody() const noexcept { return bodyStream; }
+
+    /** Cancels the request from any thread. */
+    void cancel();
+
+    bool wasCancelled() const;
+
+private:
+    void setStream (std::unique_ptr<juce::WebInputStream> newStream);
+
+    mutable std::mutex lock;
+    std::unique_ptr<juce::WebInputStream> stream;   // guarded by lock (replaced by the opening thread)
+    juce::InputStream* bodyStream = nullptr;
+    bool cancelled = false;
+    int statusCode = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (WebRequest)
+};
+
+} // namespace orvek
