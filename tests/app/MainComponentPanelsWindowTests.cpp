@@ -15,7 +15,7 @@ using namespace test;
 
 constexpr auto realStyle = "16BeatBallad2.S014.prs";
 
-/** The program built for the tests, opening a real style at start as "MIDI aç..." will. */
+/** The program built for the tests, opening a real style at start as "MIDI aç..." does. */
 ProgramOptions withRealStyle()
 {
     ProgramOptions options;

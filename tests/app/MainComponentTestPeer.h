@@ -88,8 +88,8 @@ public:
         c.styleLoaded (preferSectionScope);
     }
 
-    /** A MIDI or Yamaha style file opened as the MIDI open command will, with the bend range
-        setting. */
+    /** A MIDI or Yamaha style file loaded as the MIDI open command loads it, with the bend range
+        setting, but without its status text and set-up alert. */
     bool openMidiStyle (const juce::File& file, juce::String& message)
     {
         c.player.stop();

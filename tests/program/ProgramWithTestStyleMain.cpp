@@ -1,7 +1,8 @@
-// The program as it ships, with one start-up step for the window tests until the file
-// commands exist: the style file named by ORVEK_TEST_STYLE is opened as "MIDI aç..." will open
-// it, once the main window stands. Only the tests build this program; the shipped one has no
-// such variable.
+// The program as it ships, with one start-up step for the window tests: the style file named by
+// ORVEK_TEST_STYLE is opened as "MIDI aç..." opens it, once the main window stands, without the
+// set-up alert. A Yamaha style file cannot be given on the command line, which opens MIDI, ZKV,
+// CASM JSON and CFG files only. Only the tests build this program; the shipped one has no such
+// variable.
 
 #include "app/ArdenoApp.h"
 #include "app/MainComponentTestPeer.h"
