@@ -279,9 +279,15 @@ const juce::Point<int> dialogFileBox { 300, 437 };
         if (! program.findWindow (title).has_value())
             return true;
 
-        const auto typed = program.clickIn (dialog, dialogFileBox.x, dialogFileBox.y) && program.focus (dialog)
-                        && program.key ("ctrl+a") && program.typeText (path) && program.key ("Return")
-                        && program.key ("Return");
+        // The box is emptied without a modifier key: a Ctrl whose release the program missed
+        // would turn every letter typed after it into a shortcut.
+        auto typed = program.clickIn (dialog, dialogFileBox.x, dialogFileBox.y) && program.focus (dialog)
+                  && program.key ("End");
+
+        for (int i = 0; typed && i < 80; ++i)
+            typed = bool (program.key ("BackSpace"));
+
+        typed = typed && program.typeText (path) && program.key ("Return") && program.key ("Return");
 
         return typed && waitUntil (5s, [&] { return ! program.findWindow (title).has_value(); });
     }, 0ms);
@@ -352,8 +358,15 @@ TEST (ProgramFiles, opensARealStyleThroughTheMenuAndSavesItAsAZkvWithItsCfg)
     ASSERT_TRUE (waitUntil (20s, [&] { return program.capture (copyDialog).getPixelAt (200, 150) == theme::panel; }));
     EXPECT_TRUE (program.saveScreenshot (copyDialog, "copy-dialog-over-8Beat"));
 
-    program.requestClose (copyDialog);
-    ASSERT_TRUE (waitUntil (20s, [&] { return ! program.findWindow ("CASM kopyala").has_value(); }));
+    // Closed by its title bar's button, asked again when a request came while it was busy.
+    ASSERT_TRUE (waitUntil (30s, [&]
+    {
+        if (! program.findWindow ("CASM kopyala").has_value())
+            return true;
+
+        program.requestClose (copyDialog);
+        return waitUntil (1s, [&] { return ! program.findWindow ("CASM kopyala").has_value(); });
+    }, 0ms));
 
     // Saved under a typed name without extension, in a folder of the user's.
     const auto folder = program.home().getChildFile ("Ritimler");
