@@ -311,9 +311,9 @@ struct ProgramUnderX::Connection
     }
 
     /** Several programs may share a display, so a window must carry the title and the pid. */
-    std::optional<::Window> find (::Window from, const juce::String& title, long pid) const
+    std::optional<::Window> find (::Window from, const juce::String& title, long processId) const
     {
-        if (processOf (from) == pid && titleOf (from) == title)
+        if (processOf (from) == processId && titleOf (from) == title)
             return from;
 
         ::Window rootReturn = 0, parent = 0;
@@ -327,7 +327,7 @@ struct ProgramUnderX::Connection
 
         // The newest window stands last: search from the top of the stacking order.
         for (unsigned int i = count; i > 0 && ! found.has_value(); --i)
-            found = find (children[i - 1], title, pid);
+            found = find (children[i - 1], title, processId);
 
         if (children != nullptr)
             XFree (children);
