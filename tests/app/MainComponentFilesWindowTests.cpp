@@ -3,7 +3,7 @@
 #include "formats/ZkvFile.h"
 #include "support/MessagePump.h"
 #include "support/MidiFixtures.h"
-#include "support/ProgramUnderX.h"
+#include "support/AlertWindows.h"
 #include "support/RealStyles.h"
 #include "support/ScopedDarkLook.h"
 #include "support/StyleBuilder.h"
@@ -415,6 +415,7 @@ TEST (ProgramFiles, aStyleFileOnTheCommandLineIsRefusedWithAnAlert)
 
     XWindowId alert = 0;
     ASSERT_TRUE (program.waitForWindow ("Velmora Style Ardeno", 20s, &alert));
+    EXPECT_TRUE (waitUntilAlertDrawn (program, alert));
     EXPECT_TRUE (program.saveScreenshot (alert, "alert-style-file-on-the-command-line"));
 
     int exitCode = -1;

@@ -4,7 +4,9 @@
 
 #include "LoopbackServer.h"
 #include "app/MainComponent.h"
-#include "support/ProgramUnderX.h"
+#include "formats/MidiImport.h"
+#include "formats/ZkvFile.h"
+#include "support/AlertWindows.h"
 #include "update/InstallerDownload.h"
 
 namespace orvek
@@ -40,10 +42,28 @@ protected:
             + "\",\"sha256\":\"" + digest + "\",\"notes\":\"Daha hızlı indirme.\"}}}"));
     }
 
+    /** The program opens a real style at start, as a device file made from it: the command line
+        takes ZKV files, not Yamaha ones. */
     ProgramOptions options()
     {
         ProgramOptions o;
         o.environment["TMPDIR"] = programTemp.getFullPathName();
+
+        if (fixturesAvailable())
+        {
+            const auto zkv = server.workFolder().file ("BluesRock.zkv");
+            Style style;
+            juce::String message;
+
+            if (! zkv.existsAsFile())
+            {
+                EXPECT_TRUE (loadMidiStyleFile (fixtureFile ("BluesRock.S524.sst"), style, message, 2)) << message;
+                EXPECT_TRUE (saveZkvFile (style, zkv, message)) << message;
+            }
+
+            o.arguments = { zkv.getFullPathName() };
+        }
+
         return o;
     }
 
@@ -79,6 +99,7 @@ protected:
 
         if (screenshot.isNotEmpty())
         {
+            EXPECT_TRUE (waitUntilAlertDrawn (program, dialog));
             EXPECT_TRUE (program.saveScreenshot (screenshot));
         }
 
@@ -141,6 +162,7 @@ TEST_F (UpdateEndToEnd, aWrongDigestLeavesAWarningAndTheProgramRunning)
 
     XWindowId warning = 0;
     ASSERT_TRUE (program.waitForWindow (utf8 ("Güncelleme"), 30s, &warning));
+    EXPECT_TRUE (waitUntilAlertDrawn (program, warning));
     EXPECT_TRUE (program.saveScreenshot ("update-error"));
     EXPECT_TRUE (program.isRunning());
     EXPECT_FALSE (programTemp.getChildFile ("Velmora-style-ardeno-Setup-1.2.0.exe").exists());
@@ -171,6 +193,7 @@ TEST_F (UpdateEndToEnd, theProgressWindowShowsWhileTheInstallerArrives)
     ASSERT_TRUE (waitUntil (20s, [this] { return programTemp.getChildFile ("Velmora-style-ardeno-Setup-1.2.0.exe").getSize() > 256 * 1024; }));
     EXPECT_TRUE (waitUntil (10s, [&] { return ! program.findWindow (utf8 ("Velmora güncellemesi")).has_value(); }))
         << "the accepted offer is still open";
+    EXPECT_TRUE (waitUntilAlertDrawn (program, progress));
     EXPECT_TRUE (program.saveScreenshot ("update-progress"));
 
     // Quitting while it downloads ends the download with the program, and leaves no file.
@@ -203,6 +226,13 @@ TEST_F (UpdateEndToEnd, rightClickOnTheStatusLineChecksAndReportsTheVersionCurre
 
     XWindowId menu = 0;
     ASSERT_TRUE (program.waitForWindow ("menu", 10s, &menu));
+
+    // A menu paints itself after it is mapped; its left margin shows the panel colour.
+    EXPECT_TRUE (waitUntil (10s, [&]
+    {
+        const auto image = program.capture (menu);
+        return image.getPixelAt (4, image.getHeight() / 2) == theme::panel;
+    }));
     EXPECT_TRUE (program.saveScreenshot ("update-menu"));
     const auto menuBounds = program.screenBounds (menu);
 
@@ -218,6 +248,7 @@ TEST_F (UpdateEndToEnd, rightClickOnTheStatusLineChecksAndReportsTheVersionCurre
     // Where the menu was, the main window has painted itself again.
     const auto whereMenuWas = menuBounds.getCentre() - program.screenPosition (program.mainWindow());
     EXPECT_TRUE (program.waitForPixel (whereMenuWas.x, whereMenuWas.y, before.getPixelAt (whereMenuWas.x, whereMenuWas.y)));
+    EXPECT_TRUE (waitUntilAlertDrawn (program, box));
     EXPECT_TRUE (program.saveScreenshot ("update-up-to-date"));
 
     int exitCode = -1;
