@@ -17,6 +17,7 @@ bool ArdenoApp::moreThanOneInstanceAllowed()          { return true; }
 
 void ArdenoApp::initialise (const juce::String&)
 {
+    xEventBacklog = std::make_unique<XEventBacklog>();
     lookAndFeel = std::make_unique<DarkLook>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
@@ -46,6 +47,7 @@ void ArdenoApp::shutdown()
     mainWindow = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel = nullptr;
+    xEventBacklog = nullptr;
 }
 
 void ArdenoApp::systemRequestedQuit()

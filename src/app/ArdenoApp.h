@@ -1,5 +1,6 @@
 #pragma once
 
+#include "XEventBacklog.h"
 #include "ui/DarkLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -42,6 +43,9 @@ private:
     std::unique_ptr<DarkLook> lookAndFeel;
     std::unique_ptr<Window> mainWindow;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
+
+    // Keeps key presses and clicks from waiting in the X event queue, for every window.
+    std::unique_ptr<XEventBacklog> xEventBacklog;
 };
 
 /** The factory the process entry hands to JUCE. */
