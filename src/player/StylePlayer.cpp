@@ -575,11 +575,13 @@ void StylePlayer::hiResTimerCallback()
         }
         else if (active.isEnding)
         {
-            // The timer keeps running until stop; further callbacks return at once.
+            // The timer keeps running until stop; further callbacks return at once. The
+            // message thread reads these without the lock, and whoever sees playing end must
+            // also see the section gone.
             allNotesOff();
-            playing = false;
             currentSection = -1;
             positionTick = 0;
+            playing = false;
             return;
         }
         else
