@@ -16,8 +16,12 @@ TEST (MainWindow, opensCentredInTheDarkLookAndReportsPlayingWithNothingLoaded)
     ProgramUnderX program;
     ASSERT_TRUE (program.start());
 
-    // Centred on the 1920 x 1080 screen.
-    EXPECT_EQ (program.screenPosition (program.mainWindow()), juce::Point<int> (240, 90));
+    // Centred on the 1920 x 1080 screen. JUCE places a new window again with its first paint;
+    // on a loaded machine it has been seen ready a moment before it stood there.
+    const juce::Point<int> centred (240, 90);
+    juce::Point<int> seen;
+    EXPECT_TRUE (waitUntil (10s, [&] { return (seen = program.screenPosition (program.mainWindow())) == centred; }))
+        << "the window stands at " << seen.toString();
 
     const auto refresh = MainComponent::computeLayout ({ 0, 0, 1440, 900 }).refreshOutputsButton;
 
