@@ -181,6 +181,7 @@ void MainComponent::installPanelCallbacks()
     {
         player.refreshRules (style);
         noteView.refresh();
+        updateDeviceSizeInfo();   // a longer loop can pass the device's tick limit
     };
     sectionPanel.onPlay = [this] (int row) { playSection (row); };
     sectionPanel.onRenumber = [this] (int row, int number)

@@ -109,6 +109,7 @@ void MainComponent::selectSection (int sectionIndex)
     selectedSectionName = style.sections[(size_t) sectionIndex].name;
     editScope = true;
     style.channelSettingsForEdit (true, selectedSectionName, selectedChannel);
+    sectionPanel.selectSection (sectionIndex);   // the list's own pick calls no one back
     noteView.setSection (sectionIndex);
     refreshAll();
 

@@ -92,6 +92,17 @@ std::vector<ParameterSetting> ParameterSettings::settings() const
     return result;
 }
 
+ParameterSelection ParameterSettings::selectionSent() const
+{
+    ParameterSelection sent;
+
+    for (const auto& setting : settings())
+        for (const auto& [number, value] : setting.controllers)
+            sent.take (number, value);
+
+    return sent;
+}
+
 //==============================================================================
 SectionStartParameters::SectionStartParameters (const ParameterSelection& selectedBySetup) noexcept
     : selection (selectedBySetup)

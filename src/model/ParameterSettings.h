@@ -60,8 +60,9 @@ public:
         leaves selected when the last setting does not. */
     std::vector<ParameterSetting> settings() const;
 
-    /** What the region leaves selected, both kinds' halves. */
-    const ParameterSelection& selectionAtEnd() const noexcept { return selection; }
+    /** What the receiver has selected once every setting has reached it, both kinds' halves:
+        a select that no data entry followed is not among them unless it closes the region. */
+    ParameterSelection selectionSent() const;
 
 private:
     struct Setting

@@ -80,7 +80,7 @@ namespace
                     if (isParameterController (e.data1 & 0x7f))
                     {
                         if (! parametersAtStart.has_value())
-                            parametersAtStart.emplace (parameters.selectionAtEnd());
+                            parametersAtStart.emplace (parameters.selectionSent());
 
                         parametersAtStart->take (e.data1 & 0x7f, dataByte (e.value));
                     }

@@ -18,6 +18,7 @@ CopyDialog::CopyDialog (const juce::String& message, const std::vector<juce::Str
     messageLabel.setText (message, juce::dontSendNotification);
     messageLabel.setColour (juce::Label::textColourId, theme::text);
     messageLabel.setJustificationType (juce::Justification::topLeft);
+    messageLabel.setMinimumHorizontalScale (1.0f);   // a long message wraps instead of shrinking
     addAndMakeVisible (messageLabel);
 
     for (const auto& name : names)

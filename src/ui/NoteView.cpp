@@ -105,12 +105,7 @@ void NoteView::mouseDown (const juce::MouseEvent& e)
 void NoteView::paint (juce::Graphics& g)
 {
     const auto b = getLocalBounds().toFloat();
-
-    g.setColour (theme::panel);
-    g.fillRoundedRectangle (b, 6.0f);
-    g.setColour (theme::outline);
-    g.drawRoundedRectangle (b.getX() + 0.5f, b.getY() + 0.5f, juce::jmax (0.0f, b.getWidth() - 1.0f),
-                            juce::jmax (0.0f, b.getHeight() - 1.0f), 6.0f, 1.0f);
+    paintPanelBackground (g, getLocalBounds());
 
     g.setColour (theme::textDim);
     g.setFont (juce::Font (12.0f, juce::Font::bold));

@@ -196,6 +196,17 @@ TEST (MainComponentPanels, aShorterLoopReachesThePlayingSection)
     EXPECT_LT (p.rig->player().getPositionTick(), 1920);
 }
 
+TEST (MainComponentPanels, aLongerLoopUpdatesTheDeviceSizeLabel)
+{
+    PanelsRig p;
+    p.sections.list().selectRow (1);
+    EXPECT_FALSE (p.rig->deviceSizeLabel().getText().contains (utf8 ("TAŞMASI")));
+
+    // 35 bars of 1920 ticks pass the device's 65535-tick loop.
+    p.sections.loopSlider().setValue (35.0, juce::sendNotificationSync);
+    EXPECT_TRUE (p.rig->deviceSizeLabel().getText().contains (utf8 ("⚠ TICK TAŞMASI"))) << p.rig->deviceSizeLabel().getText();
+}
+
 TEST (MainComponentPanels, playingAndQueuedMarksFollowThePoll)
 {
     PanelsRig p;

@@ -196,6 +196,12 @@ TEST (StylePlayerPlayback, setupSendsResetFirstAndEveryParameterSettingWhole)
           { { 101, 0 }, { 100, 0 }, { 6, 2 } },
           { { 6, 24 } },
           { cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 2) } },
+        // The lone NRPN select (99 = 3) is never sent, so the receiver still has NRPN 1 when the
+        // section selects LSB 5: the section replaces NRPN (1, 5), as in the device file.
+        { "a select the set-up never sends does not count as selected",
+          { { 99, 3 }, { 98, 5 }, { 6, 3 }, { 99, 1 }, { 98, 5 }, { 6, 4 }, { 99, 3 }, { 101, 0 }, { 100, 0 }, { 6, 2 } },
+          { { 98, 5 }, { 6, 9 } },
+          { cc (1, 99, 3), cc (1, 98, 5), cc (1, 6, 3), cc (1, 101, 0), cc (1, 100, 0), cc (1, 6, 2) } },
     };
 
     for (const auto& c : cases)
