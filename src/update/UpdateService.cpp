@@ -295,8 +295,9 @@ void Downloader::threadComplete (bool userPressedCancel)
 
 void Downloader::abandon()
 {
-    signalThreadShouldExit();   // the listener cancels the open stream
-    waitForThreadToExit (threadJoinMs);
+    // The listener cancels the open stream; a thread that still has not ended within the bound
+    // is stopped here, once, so the file it writes is deleted only after it.
+    stopThread (threadJoinMs);
     installerFile.deleteFile();
 }
 
