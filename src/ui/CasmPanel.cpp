@@ -3,6 +3,7 @@
 #include "PanelStyle.h"
 
 #include <limits>
+#include <optional>
 
 namespace orvek
 {
@@ -84,19 +85,20 @@ int digitsValue (const juce::String& digits)
     return value;
 }
 
-/** "C4", "C#3", "C-1": the note number, or -1 when the text is not a note name. */
-int noteFromName (const juce::String& name)
+/** "C4", "C#3", "Db3", "C-1": the note number, or nothing when the text is not a note name.
+    A flat reads as the sharp below it, so "Db3" and "C#3" are both 49. */
+std::optional<int> noteFromName (const juce::String& name)
 {
     static const juce::String letters ("CDEFGAB");
     static const int pitchOfLetter[] = { 0, 2, 4, 5, 7, 9, 11 };
 
     if (name.isEmpty())
-        return -1;
+        return std::nullopt;
 
     const auto letter = letters.indexOfChar (juce::CharacterFunctions::toUpperCase (name[0]));
 
     if (letter < 0)
-        return -1;
+        return std::nullopt;
 
     int pos = 1;
     int pitch = pitchOfLetter[letter];
@@ -104,6 +106,11 @@ int noteFromName (const juce::String& name)
     if (name[pos] == '#')
     {
         ++pitch;
+        ++pos;
+    }
+    else if (name[pos] == 'b' || name[pos] == 'B')
+    {
+        --pitch;
         ++pos;
     }
 
@@ -115,7 +122,7 @@ int noteFromName (const juce::String& name)
     const auto octaveText = name.substring (pos);
 
     if (octaveText.isEmpty() || ! octaveText.containsOnly ("0123456789"))
-        return -1;
+        return std::nullopt;
 
     const auto octave = juce::jmin (digitsValue (octaveText), 100) * (negative ? -1 : 1);
     return pitch + (octave + 1) * 12;
@@ -370,10 +377,8 @@ int CasmPanel::noteLimitFromText (const juce::String& typed)
             return juce::jlimit (0, 127, digitsValue (inside));
     }
 
-    const auto named = noteFromName (t);
-
-    if (named >= 0)
-        return juce::jlimit (0, 127, named);
+    if (const auto named = noteFromName (t))
+        return juce::jlimit (0, 127, *named);
 
     const auto firstDigit = t.indexOfAnyOf ("0123456789");
 

@@ -52,7 +52,8 @@ public:
     static Layout layoutFor (juce::Rectangle<int> localBounds);
 
     /** What a typed note-limit text means: the number in parentheses ("C4 (64)"), else a note
-        name as noteName writes it ("C#3"), else the first integer; 0 without digits; 0..127. */
+        name as noteName writes it ("C#3") or with a flat ("Db3"), else the first integer; 0
+        without digits; 0..127. */
     static int noteLimitFromText (const juce::String& text);
 
     /** The source-root line of a channel, by its role. */

@@ -389,6 +389,9 @@ TEST (CasmPanel, typedNoteLimits)
         { "C4 (64)", 64 }, { "C#3 (49)", 49 }, { "C4", 60 }, { "60", 60 }, { "abc", 0 }, { "200", 127 },
         { "C-1", 0 },      { "G9", 127 },      { "G#9", 127 }, { "c4", 60 }, { " 72 ", 72 }, { "", 0 },
         { "(30)", 30 },    { "C4 (x)", 4 },    { "99999999999999", 127 },
+        // Flats read as the sharp below: the same note as its enharmonic sharp.
+        { "Db3", 49 },     { "db3", 49 },      { "DB3", 49 }, { "Eb4", 63 }, { "Gb-1", 6 }, { "Bb8", 118 },
+        { "Cb4", 59 },     { "Cb-1", 0 },      { "B#3", 60 },
     };
 
     for (const auto& c : cases)
