@@ -160,13 +160,15 @@ void SectionPanel::fillKeyCombo (juce::ComboBox& combo, int kind, const juce::St
     if (combo.getNumItems() == 0)
         return;
 
-    // A key of 0 was never set and counts as 1, as does a key no section of the kind has.
-    auto id = storedKey >= 1 ? storedKey : 1;
+    // A key of 0 was never set and counts as 1. A key no section of the kind has (a CFG file
+    // may set one) is shown as the text it is, with no item picked, so that picking any item
+    // changes it.
+    const auto key = storedKey >= 1 ? storedKey : 1;
 
-    if (! juce::isPositiveAndBelow (id, 4) || ! numberExists[id])
-        id = 1;
-
-    combo.setSelectedId (id, juce::dontSendNotification);
+    if (juce::isPositiveAndBelow (key, 4) && numberExists[key])
+        combo.setSelectedId (key, juce::dontSendNotification);
+    else
+        combo.setText (prefix + juce::String (key), juce::dontSendNotification);
 }
 
 void SectionPanel::keyComboChanged (juce::ComboBox& combo, int32_t& storedKey)
