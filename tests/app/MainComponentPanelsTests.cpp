@@ -1,4 +1,5 @@
 #include "MainComponentRig.h"
+#include "support/RealStyles.h"
 #include "support/StyleBuilder.h"
 #include "ui/CasmPanelPeer.h"
 #include "ui/MixerPanelPeer.h"
@@ -62,6 +63,80 @@ TEST (MainComponentPanels, eachPanelStandsInItsSlot)
     EXPECT_EQ (rig->mixerPanel().getBounds(), juce::Rectangle<int> (266, 74, 818, 255));
     EXPECT_EQ (rig->noteView().getBounds(), juce::Rectangle<int> (266, 337, 818, 535));
     EXPECT_EQ (rig->casmPanel().getBounds(), juce::Rectangle<int> (1092, 74, 340, 798));
+}
+
+/** Fails for every line of a strip that would not read whole: a font below the smallest
+    readable height, a text wider than its line, a line outside the strip or over another,
+    or a title that runs into the light. */
+void expectStripReadsWhole (const MixerPanel::Strip& strip, const juce::String& what)
+{
+    const auto lines = strip.textLines();
+    const auto light = strip.lightBounds();
+    const auto texts = strip.rowTexts().joinIntoString (" ");
+    ASSERT_FALSE (lines.empty());
+
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const auto& line = lines[i];
+        SCOPED_TRACE (what + ", channel " + juce::String (strip.index + 1) + ": \"" + line.text + "\" of " + texts);
+
+        EXPECT_GE (line.font.getHeight(), 8.0f);
+        EXPECT_LE (line.font.getStringWidthFloat (line.text), (float) line.area.getWidth());
+        EXPECT_TRUE (strip.getLocalBounds().contains (line.area)) << line.area.toString();
+
+        if (i > 0)
+        {
+            EXPECT_GE (line.area.getY(), lines[i - 1].area.getBottom());
+        }
+    }
+
+    // The title is drawn from the left of its row; the light stands right of its last pixel.
+    const auto& title = lines.front();
+    EXPECT_LT ((float) title.area.getX() + title.font.getStringWidthFloat (title.text), light.getX());
+    EXPECT_TRUE (strip.getLocalBounds().toFloat().contains (light));
+}
+
+TEST (MainComponentPanels, atTheFirstSizeEveryStripOfTheRealStylesReadsWhole)
+{
+    ORVEK_REQUIRE_FIXTURES();
+    ScopedDarkLook look;
+    ComponentRig rig;
+    rig.component->setSize (1440, 900);
+    MixerPanelPeer mixer { rig->mixerPanel() };
+    ASSERT_EQ (mixer.strip (1).getWidth(), 50) << "the narrowest strip the panel makes";
+
+    for (const auto* file : realStyleFiles)
+    {
+        rig->moveStyleIn (importRealStyle (file), false);
+
+        // The whole style in the global scope, then each section in its own.
+        for (int section = -1; section < (int) rig->style().sections.size(); ++section)
+        {
+            if (section >= 0)
+                rig->selectSection (section);
+
+            for (int channel = 1; channel <= 16; ++channel)
+                expectStripReadsWhole (mixer.strip (channel),
+                                       juce::String (file) + (section >= 0 ? " " + rig->style().sections[(size_t) section].name : ""));
+        }
+    }
+
+    // The widest texts a strip can show, CASM mute mark included.
+    auto& strip = mixer.strip (16);
+    strip.settings.role = ChannelRole::phrase;
+    strip.settings.ntr = TranspositionRule::guitar;
+    strip.settings.ntt = TranspositionTable::gtrStroke;
+    strip.settings.c7Bypass = true;
+    strip.settings.mute = true;
+    strip.stats = { 12345, 104, 111 };
+    EXPECT_EQ (strip.rowTexts().joinIntoString ("|"), utf8 ("CH 16|PHRASE|gtr-strk sfx|12345 nota|G#7-D#8|CASM MUTE"));
+    expectStripReadsWhole (strip, "widest");
+
+    for (const auto width : { 60, 80, 120 })
+    {
+        strip.setSize (width, strip.getHeight());
+        expectStripReadsWhole (strip, "widest at " + juce::String (width));
+    }
 }
 
 TEST (MainComponentPanels, atStartEveryPanelShowsTheEmptyStyle)
