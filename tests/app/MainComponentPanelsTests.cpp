@@ -139,6 +139,87 @@ TEST (MainComponentPanels, atTheFirstSizeEveryStripOfTheRealStylesReadsWhole)
     }
 }
 
+/** Checks a component's shown children and, within the program's own components, theirs:
+    each child non-empty, inside its parent and clear of its siblings. JUCE's own widgets are
+    checked as wholes; a viewport's content may be larger than the viewport, as it scrolls. */
+void expectWholeInsideAndApart (juce::Component& parent, const juce::String& path, bool insideParent = true)
+{
+    const auto isWidget = [] (juce::Component* c)
+    {
+        return dynamic_cast<juce::Label*> (c) != nullptr || dynamic_cast<juce::Button*> (c) != nullptr
+            || dynamic_cast<juce::ComboBox*> (c) != nullptr || dynamic_cast<juce::Slider*> (c) != nullptr
+            || dynamic_cast<juce::ListBox*> (c) != nullptr || dynamic_cast<juce::MenuBarComponent*> (c) != nullptr;
+    };
+
+    std::vector<juce::Component*> shown;
+
+    for (auto* child : parent.getChildren())
+        if (child->isVisible())
+            shown.push_back (child);
+
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        auto* child = shown[i];
+        const auto name = path + "/" + (child->getName().isNotEmpty() ? child->getName() : juce::String (typeid (*child).name()))
+                        + "#" + juce::String ((int) i);
+        SCOPED_TRACE (name + " at " + child->getBounds().toString());
+
+        EXPECT_FALSE (child->getBounds().isEmpty());
+
+        if (insideParent)
+        {
+            EXPECT_TRUE (parent.getLocalBounds().contains (child->getBounds())) << "in " << parent.getLocalBounds().toString();
+        }
+
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE (child->getBounds().intersects (shown[j]->getBounds())) << "over " << shown[j]->getBounds().toString();
+
+        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
+        {
+            if (auto* viewed = viewport->getViewedComponent())
+                expectWholeInsideAndApart (*viewed, name, true);
+        }
+        else if (! isWidget (child))
+        {
+            expectWholeInsideAndApart (*child, name);
+        }
+    }
+}
+
+TEST (MainComponentPanels, atEverySizeTheWindowAllowsEveryWidgetIsWholeInsideItsPanelAndApart)
+{
+    ORVEK_REQUIRE_FIXTURES();
+    ScopedDarkLook look;
+    ComponentRig rig;
+
+    // A real style whose Main1 loop is raised past the device's 65535 ticks: the longest
+    // device-size text, with its tick warning.
+    rig->moveStyleIn (importRealStyle ("16BeatBallad2.S014.prs"));
+    rig->selectSection (3);
+    SectionPanelPeer { rig->sectionPanel() }.loopSlider().setValue (12.0, juce::sendNotificationSync);
+    ASSERT_TRUE (rig->deviceSizeLabel().getText().contains (utf8 ("⚠ TICK TAŞMASI"))) << rig->deviceSizeLabel().getText();
+
+    // 1098 x 675 is the smallest content under openbox's frame; 1080 x 640 leaves room for
+    // frames larger than any seen.
+    for (const auto size : { juce::Point<int> (1440, 900), { 1100, 700 }, { 1600, 900 }, { 1920, 1080 },
+                             { 1098, 675 }, { 1080, 640 } })
+    {
+        SCOPED_TRACE (size.toString());
+        rig.component->setSize (size.x, size.y);
+        expectWholeInsideAndApart (*rig.component, "main");
+
+        // The device size reads whole in its label: its text within the label's border.
+        auto& label = rig->deviceSizeLabel();
+        const auto textArea = look.get().getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+        EXPECT_LE (look.get().getLabelFont (label).getStringWidthFloat (label.getText()), (float) textArea.getWidth())
+            << label.getText() << " in " << label.getBounds().toString();
+
+        const auto& tempo = rig->tempoLabel();
+        EXPECT_LE (look.get().getLabelFont (rig->tempoLabel()).getStringWidthFloat (tempo.getText()),
+                   (float) look.get().getLabelBorderSize (rig->tempoLabel()).subtractedFrom (tempo.getLocalBounds()).getWidth());
+    }
+}
+
 TEST (MainComponentPanels, atStartEveryPanelShowsTheEmptyStyle)
 {
     ScopedDarkLook look;
