@@ -61,6 +61,17 @@ void ArdenoApp::Window::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
+void ArdenoApp::Window::focusGained (FocusChangeType cause)
+{
+    // At once, not later: a key pressed right after the window shows must reach Space's
+    // handler in the main component.
+    if (auto* content = getContentComponent(); content != nullptr && content->isShowing()
+                                               && content->getWantsKeyboardFocus())
+        content->grabKeyboardFocus();
+    else
+        juce::DocumentWindow::focusGained (cause);
+}
+
 juce::File ArdenoApp::firstFileArgument (const juce::StringArray& arguments)
 {
     for (const auto& argument : arguments)

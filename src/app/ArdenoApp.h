@@ -30,6 +30,11 @@ public:
 
         void closeButtonPressed() override;
 
+        /** Hands the keys on to the content: the window takes them itself when it gains the
+            focus with nothing inside it holding them, as at its first showing or when an
+            alert opened before anything was clicked closes. */
+        void focusGained (FocusChangeType) override;
+
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
     };
