@@ -1,6 +1,7 @@
 #include "ArdenoApp.h"
 
 #include "AppInfo.h"
+#include "JuceTexts.h"
 #include "MainComponent.h"
 #include "ui/Theme.h"
 #include "update/UpdateService.h"
@@ -18,6 +19,7 @@ bool ArdenoApp::moreThanOneInstanceAllowed()          { return true; }
 void ArdenoApp::initialise (const juce::String&)
 {
     xEventBacklog = std::make_unique<XEventBacklog>();
+    installJuceTexts();
     lookAndFeel = std::make_unique<DarkLook>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
@@ -47,6 +49,7 @@ void ArdenoApp::shutdown()
     mainWindow = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel = nullptr;
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
     xEventBacklog = nullptr;
 }
 
