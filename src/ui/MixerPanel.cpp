@@ -115,6 +115,7 @@ namespace
 
 constexpr float lightSize = 8.0f;
 constexpr float lightSlot = 10.0f;          // the right end of the title row that holds the light
+constexpr float lightGap = 3.0f;            // between the title and the light
 constexpr float smallestTextHeight = 8.0f;  // smaller than this reads badly on a screen
 
 /** The row's font, or a smaller one down to the smallest readable height, in which the text
@@ -168,7 +169,7 @@ std::vector<MixerPanel::Strip::TextLine> MixerPanel::Strip::textLines() const
         const auto& text = texts[i];
 
         // The title shares its row with the light.
-        const auto width = juce::jmax (0.0f, inner.getWidth() - (i == 0 ? juce::jmin (inner.getWidth(), lightSlot) + 1.0f : 0.0f));
+        const auto width = juce::jmax (0.0f, inner.getWidth() - (i == 0 ? juce::jmin (inner.getWidth(), lightSlot) + lightGap : 0.0f));
         auto font = fontThatFits (row.font, text, width);
         juce::StringArray parts { text };
 

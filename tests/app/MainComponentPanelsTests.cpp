@@ -92,7 +92,7 @@ void expectStripReadsWhole (const MixerPanel::Strip& strip, const juce::String& 
 
     // The title is drawn from the left of its row; the light stands right of its last pixel.
     const auto& title = lines.front();
-    EXPECT_LT ((float) title.area.getX() + title.font.getStringWidthFloat (title.text), light.getX());
+    EXPECT_LE ((float) title.area.getX() + title.font.getStringWidthFloat (title.text) + 2.0f, light.getX());
     EXPECT_TRUE (strip.getLocalBounds().toFloat().contains (light));
 }
 
@@ -131,6 +131,15 @@ TEST (MainComponentPanels, atTheFirstSizeEveryStripOfTheRealStylesReadsWhole)
     strip.stats = { 12345, 104, 111 };
     EXPECT_EQ (strip.rowTexts().joinIntoString ("|"), utf8 ("CH 16|PHRASE|gtr-strk sfx|12345 nota|G#7-D#8|CASM MUTE"));
     expectStripReadsWhole (strip, "widest");
+
+    {
+        const auto folder = juce::File (ORVEK_BINARY_DIR).getChildFile ("screenshots");
+        folder.createDirectory();
+        const auto file = folder.getChildFile ("mixer-strips-with-the-widest-texts.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (paintToImage (rig->mixerPanel()), out);
+    }
 
     for (const auto width : { 60, 80, 120 })
     {

@@ -625,6 +625,11 @@ ProgramUnderX::~ProgramUnderX()
                                          << timeout.count() << " ms";
 }
 
+bool ProgramUnderX::hasFocus (XWindowId w) const
+{
+    return connection != nullptr && connection->focusedWindow() == w;
+}
+
 ::testing::AssertionResult ProgramUnderX::waitForFocus (XWindowId w, std::chrono::milliseconds timeout)
 {
     if (connection == nullptr)
@@ -748,6 +753,12 @@ juce::Rectangle<int> ProgramUnderX::screenBounds (XWindowId w) const
 ::testing::AssertionResult ProgramUnderX::click (int x, int y, int button)
 {
     return clickIn (window, x, y, button);
+}
+
+::testing::AssertionResult ProgramUnderX::moveMouse (int x, int y)
+{
+    const auto at = screenPosition (window) + juce::Point<int> (x, y);
+    return runXdotool ({ "mousemove", "--sync", juce::String (at.x), juce::String (at.y) });
 }
 
 ::testing::AssertionResult ProgramUnderX::doubleClick (int x, int y)

@@ -93,12 +93,16 @@ public:
     ::testing::AssertionResult click (int x, int y, int button = 1);
     ::testing::AssertionResult clickIn (XWindowId, int x, int y, int button = 1);
     ::testing::AssertionResult doubleClick (int x, int y);
+    ::testing::AssertionResult moveMouse (int x, int y);
     ::testing::AssertionResult key (const juce::String& keyName);   // "space", "Escape", "ctrl+s"
     ::testing::AssertionResult typeText (const juce::String& text);
 
     /** Gives the keyboard focus to the window, as a window manager would on a click, and waits
         until the program has taken it. */
     ::testing::AssertionResult focus (XWindowId, std::chrono::milliseconds timeout = 10s);
+
+    /** Whether the X input focus is on the window now. */
+    bool hasFocus (XWindowId) const;
 
     /** Waits, without asking for it, until the X input focus is on the window. */
     ::testing::AssertionResult waitForFocus (XWindowId, std::chrono::milliseconds timeout = 20s);
