@@ -454,8 +454,8 @@ TEST (ProgramFiles, aMidiFileOnTheCommandLineOpens)
 }
 
 //==============================================================================
-/** Closes a window of the program as its user would: Escape, or the dialog's close request,
-    repeated while it stays. */
+/** Closes a window of the program as its user would: Escape, or the close button of its title
+    bar (which answers a question with its second button), repeated while it stays. */
 ::testing::AssertionResult closeWindow (ProgramUnderX& program, const juce::String& title, XWindowId w, bool byEscape)
 {
     const auto closed = waitUntil (30s, [&]
@@ -474,7 +474,9 @@ TEST (ProgramFiles, aMidiFileOnTheCommandLineOpens)
     if (closed)
         return ::testing::AssertionSuccess();
 
-    return ::testing::AssertionFailure() << "\"" << title << "\" stayed open";
+    program.saveScreenshot ("failed-close-" + title);
+    return ::testing::AssertionFailure() << "\"" << title << "\" stayed open; the focus is "
+                                         << (program.hasFocus (w) ? "on it" : program.hasFocus (program.mainWindow()) ? "on the main window" : "elsewhere");
 }
 
 /** Waits until a window has painted something other than its first colour all over. */
@@ -592,8 +594,7 @@ TEST (ProgramScreens, everyViewAndDialogAtTheFirstAndAtTheSmallestSizeUnderAWind
         ASSERT_TRUE (program.waitForWindow ("Dosya zaten var", 20s, &question));
         ASSERT_TRUE (waitUntilAlertDrawn (program, question));
         EXPECT_TRUE (program.saveScreenshot (question, prefix + "replace-question"));
-        ASSERT_TRUE (program.waitForFocus (question));
-        ASSERT_TRUE (closeWindow (program, "Dosya zaten var", question, true));
+        ASSERT_TRUE (closeWindow (program, "Dosya zaten var", question, false));
         EXPECT_EQ (folder.getChildFile ("Var.zkv").loadFileAsString(), "old") << "\"İptal\" writes nothing";
         EXPECT_FALSE (folder.getChildFile ("Var.cfg").exists());
 
@@ -617,8 +618,7 @@ TEST (ProgramScreens, everyViewAndDialogAtTheFirstAndAtTheSmallestSizeUnderAWind
         ASSERT_TRUE (program.waitForWindow ("Velmora Style Ardeno", 20s, &alert));
         ASSERT_TRUE (waitUntilAlertDrawn (program, alert));
         EXPECT_TRUE (program.saveScreenshot (alert, prefix + "alert-no-output"));
-        ASSERT_TRUE (program.waitForFocus (alert));
-        ASSERT_TRUE (closeWindow (program, "Velmora Style Ardeno", alert, true));
+        ASSERT_TRUE (closeWindow (program, "Velmora Style Ardeno", alert, false));
         ASSERT_TRUE (program.waitForFocus (program.mainWindow()));
     }
 

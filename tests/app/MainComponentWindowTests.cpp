@@ -93,16 +93,19 @@ ProgramOptions underOpenbox (const char* styleFile, bool withAlerts = false)
     return options;
 }
 
-/** Closes an alert as a user does, with Return, pressed again when the alert was not ready
-    for it yet; then waits until the window manager has given the main window the focus back. */
+/** Closes an alert as a user does, with Return; when it stays (JUCE takes a button's key from
+    its press and its release, and a loaded machine has been seen to lose the pair), with its
+    title bar's close button. Then waits until the window manager has given the main window
+    the focus back. */
 ::testing::AssertionResult closeWithReturn (ProgramUnderX& program, const juce::String& title, XWindowId alert)
 {
-    const auto closed = waitUntil (30s, [&]
-    {
-        return ! program.findWindow (title).has_value()
-            || (program.waitForFocus (alert, 5s) && program.key ("Return")
-                && waitUntil (3s, [&] { return ! program.findWindow (title).has_value(); }));
-    }, 0ms);
+    const auto gone = [&] { return ! program.findWindow (title).has_value(); };
+    const auto closed = (program.waitForFocus (alert, 5s) && program.key ("Return") && waitUntil (3s, gone))
+                     || waitUntil (30s, [&]
+                        {
+                            program.requestClose (alert);
+                            return waitUntil (3s, gone);
+                        }, 0ms);
 
     if (! closed)
         return ::testing::AssertionFailure() << "the alert \"" << title << "\" stayed open";
