@@ -98,12 +98,7 @@ void expectTurkish (const juce::StringArray& texts, const juce::StringArray& exp
 
 void saveSnapshot (juce::Component& component, const juce::String& name)
 {
-    const auto folder = juce::File (ORVEK_BINARY_DIR).getChildFile ("screenshots");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (component.createComponentSnapshot (component.getLocalBounds()), out);
+    EXPECT_TRUE (saveScreenshotImage (component.createComponentSnapshot (component.getLocalBounds()), name));
 }
 
 template <typename WindowType>

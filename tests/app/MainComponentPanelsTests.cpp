@@ -132,14 +132,7 @@ TEST (MainComponentPanels, atTheFirstSizeEveryStripOfTheRealStylesReadsWhole)
     EXPECT_EQ (strip.rowTexts().joinIntoString ("|"), utf8 ("CH 16|PHRASE|gtr-strk sfx|12345 nota|G#7-D#8|CASM MUTE"));
     expectStripReadsWhole (strip, "widest");
 
-    {
-        const auto folder = juce::File (ORVEK_BINARY_DIR).getChildFile ("screenshots");
-        folder.createDirectory();
-        const auto file = folder.getChildFile ("mixer-strips-with-the-widest-texts.png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (paintToImage (rig->mixerPanel()), out);
-    }
+    EXPECT_TRUE (saveScreenshotImage (paintToImage (rig->mixerPanel()), "mixer-strips-with-the-widest-texts"));
 
     for (const auto width : { 60, 80, 120 })
     {

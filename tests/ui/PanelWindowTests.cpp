@@ -141,14 +141,7 @@ TEST (PanelWindow, unchangedPlayingMarksRepaintNothing)
 /** Saves a component's picture as build/screenshots/<name>.png. */
 void saveScreenshot (juce::Component& component, const juce::String& name)
 {
-    const auto folder = juce::File (ORVEK_BINARY_DIR).getChildFile ("screenshots");
-    ASSERT_TRUE (folder.createDirectory().wasOk());
-
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (test::paintToImage (component), out));
+    EXPECT_TRUE (test::saveScreenshotImage (test::paintToImage (component), name));
 }
 
 TEST (PanelWindow, screenshotsOfEachPanelWithARealStyle)
@@ -250,14 +243,7 @@ TEST (PanelWindow, aDraggedRowIsTheRowAsDrawnTranslucentOverTheRowsItPasses)
         << test::argbAt (during, probe.x, probe.y) << ", expected " << test::argbOf (expected);
     EXPECT_FALSE (test::closeTo (during.getPixelAt (probe.x, probe.y), unselectedBody, 3)) << "the drag shows";
 
-    {
-        const auto folder = juce::File (ORVEK_BINARY_DIR).getChildFile ("screenshots");
-        folder.createDirectory();
-        const auto file = folder.getChildFile ("section-panel-dragging-a-row.png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (during, out);
-    }
+    EXPECT_TRUE (test::saveScreenshotImage (during, "section-panel-dragging-a-row"));
 
     mouse (onRow (2), false);
     EXPECT_EQ (reorders, (std::vector<std::pair<int, int>> { { 0, 2 } }));
