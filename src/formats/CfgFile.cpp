@@ -1,5 +1,6 @@
 #include "CfgFile.h"
 
+#include "FileReading.h"
 #include "FileWriting.h"
 
 #include <algorithm>
@@ -49,6 +50,11 @@ namespace
         return juce::jlimit (0, 127, value);
     }
 
+    bool isCfgHeader (const juce::String& line)
+    {
+        return line == "CFG3" || line == "CFG2" || line == "CFG1";
+    }
+
     bool isPanelLine (const juce::String& line)
     {
         return line.length() >= 3 && line[0] == 'P' && line[1] >= '1' && line[1] <= '4' && line[2] == ',';
@@ -83,6 +89,69 @@ namespace
 
         return pieces;
     }
+
+    /** Calls visit with every line of the text, trimmed, the empty ones left out, where
+        juce::StringArray::addLines would split it (CR LF, LF or CR), until visit returns
+        false; only one line is held at a time, as a file may hold millions. */
+    template <typename Visit>
+    void forEachLine (const juce::String& text, Visit&& visit)
+    {
+        auto start = text.getCharPointer();
+
+        for (auto p = start;;)
+        {
+            const auto end = p;
+            const auto c = p.getAndAdvance();
+
+            if (c != 0 && c != '\n' && c != '\r')
+                continue;
+
+            if (c == '\r' && *p == '\n')
+                ++p;
+
+            if (const auto line = juce::String (start, end).trim(); line.isNotEmpty() && ! visit (line))
+                return;
+
+            if (c == 0)
+                return;
+
+            start = p;
+        }
+    }
+
+    /** The headers that matched no section, as the messages name them: the first few, each
+        cut to a readable length, then how many more there are. */
+    class UnmatchedHeaders
+    {
+    public:
+        void add (const juce::String& inner)
+        {
+            constexpr int maxNamed = 10;
+            constexpr int maxNameLength = 40;
+
+            if (names.size() < maxNamed)
+                names.add (inner.length() > maxNameLength ? inner.substring (0, maxNameLength) + juce::String::fromUTF8 ("…")
+                                                          : inner);
+
+            ++count;
+        }
+
+        bool isEmpty() const noexcept { return count == 0; }
+
+        juce::String text() const
+        {
+            auto result = names.joinIntoString (", ");
+
+            if (count > names.size())
+                result << juce::String::fromUTF8 (" … ve ") << (count - names.size()) << " daha";
+
+            return result;
+        }
+
+    private:
+        juce::StringArray names;
+        int count = 0;
+    };
 }
 
 //==============================================================================
@@ -149,7 +218,10 @@ bool saveCfgFile (const Style& style, const juce::File& file, juce::String& erro
         return false;
     }
 
-    return replaceFileContent (file, writeCfgText (style), error);
+    return withoutExceptions (FileAccess::writing, file, error, [&]
+    {
+        return replaceFileContent (file, writeCfgText (style), error);
+    });
 }
 
 //==============================================================================
@@ -169,11 +241,33 @@ void applyCfgChannelLine (Style& style, const Section& section, int channel,
     style.setControllerAt (channel, 93, chorus, section.startTick);
 }
 
+bool readCfgText (const juce::File& file, juce::String& text, juce::String& error)
+{
+    return withoutExceptions (FileAccess::reading, file, error, [&]
+    {
+        return readWholeTextFile (file, maxCfgFileBytes, text, error);
+    });
+}
+
 bool loadCfgFile (const juce::File& file, Style& style, juce::String& summary, juce::String& error)
 {
-    // For a style without sections the file is not even read: that message comes first.
-    const auto text = style.sections.empty() ? juce::String() : file.loadFileAsString();
-    return loadCfgText (text, file.getFileName(), style, summary, error);
+    return withoutExceptions (FileAccess::reading, file, error, [&]
+    {
+        // For a style without sections the file is not even read: that message comes first.
+        juce::String text;
+
+        if (! style.sections.empty() && ! readCfgText (file, text, error))
+            return false;
+
+        // Applied to a copy, so that the style stays whole also when memory runs out half-way.
+        auto changed = style;
+
+        if (! loadCfgText (text, file.getFileName(), changed, summary, error))
+            return false;
+
+        style = std::move (changed);
+        return true;
+    });
 }
 
 bool loadCfgText (const juce::String& text, const juce::String& fileName, Style& style,
@@ -185,44 +279,37 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
         return false;
     }
 
-    juce::StringArray lines;
-    lines.addLines (text);
-    lines.trim();
-    lines.removeEmptyStrings();
-
-    if (lines.isEmpty())
-    {
-        error = juce::String::fromUTF8 ("CFG dosyası boş: ") + fileName;
-        return false;
-    }
-
-    const auto header = lines[0];
-
-    if (header != "CFG3" && header != "CFG2" && header != "CFG1")
-    {
-        error = juce::String::fromUTF8 ("CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): ") + fileName;
-        return false;
-    }
-
-    const bool perSection = header == "CFG3";
+    juce::String header;
+    bool perSection = false;
 
     // Panel lines and keys reach the style only when the load succeeds.
     juce::StringArray panelLines;
-    int introKey = 0, endingKey = 0;
+    int panelLineCount = 0, introKey = 0, endingKey = 0;
 
     bool headerSeen = false;
     int current = -1;
     std::vector<bool> matched (style.sections.size(), false);
+    std::vector<juce::String> kindWords;
     int matchedCount = 0, channelLineCount = 0;
-    juce::StringArray unmatched;
+    UnmatchedHeaders unmatched;
 
-    for (int i = 1; i < lines.size(); ++i)
+    for (const auto& section : style.sections)
+        kindWords.push_back (cfgKindWord (section.kind));
+
+    forEachLine (text, [&] (const juce::String& line)
     {
-        const auto& line = lines.getReference (i);
+        if (header.isEmpty())
+        {
+            header = line;
+            perSection = header == "CFG3";
+            return isCfgHeader (header);
+        }
 
         if (isPanelLine (line))
         {
-            panelLines.add (line);
+            // The style takes exactly four or none: past the fourth they are only counted.
+            if (++panelLineCount <= 4)
+                panelLines.add (line);
         }
         else if (line.startsWith ("INTRO,"))
         {
@@ -245,9 +332,7 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
 
             for (size_t k = 0; k < style.sections.size(); ++k)
             {
-                const auto& s = style.sections[k];
-
-                if (! matched[k] && cfgKindWord (s.kind) == kindText && (juce::int64) s.number - 1 == index)
+                if (! matched[k] && kindWords[k] == kindText && (juce::int64) style.sections[k].number - 1 == index)
                 {
                     matched[k] = true;
                     current = (int) k;
@@ -265,7 +350,7 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
             const auto channel = pieces.size() >= 5 ? cfgChannelOfName (pieces[0].trim()) : 0;
 
             if (channel == 0)
-                continue;
+                return true;
 
             const int volume = midiValue (leadingInteger (pieces[1]));
             const int pan = midiValue (leadingInteger (pieces[2]));
@@ -285,9 +370,23 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
                 ++channelLineCount;
             }
         }
+
+        return true;
+    });
+
+    if (header.isEmpty())
+    {
+        error = juce::String::fromUTF8 ("CFG dosyası boş: ") + fileName;
+        return false;
     }
 
-    if (panelLines.size() != 4)
+    if (! isCfgHeader (header))
+    {
+        error = juce::String::fromUTF8 ("CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): ") + fileName;
+        return false;
+    }
+
+    if (panelLineCount != 4)
         panelLines.clear();
 
     summary = perSection ? juce::String (matchedCount) + juce::String::fromUTF8 (" bölüm, ")
@@ -296,13 +395,13 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
                                + header + ")";
 
     if (! unmatched.isEmpty())
-        summary << juce::String::fromUTF8 ("; eşleşmeyen bölüm: ") << unmatched.joinIntoString (", ");
+        summary << juce::String::fromUTF8 ("; eşleşmeyen bölüm: ") << unmatched.text();
 
     // No header matched, so no channel line was applied either: the style is as it was.
     if (perSection && matchedCount == 0)
     {
         error = juce::String::fromUTF8 ("CFG'deki bölümler bu ritmin bölümleriyle eşleşmedi: ")
-              + unmatched.joinIntoString (", ");
+              + unmatched.text();
         return false;
     }
 

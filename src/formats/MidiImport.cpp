@@ -1,6 +1,7 @@
 #include "MidiImport.h"
 
 #include "ByteReader.h"
+#include "FileReading.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -217,7 +218,13 @@ namespace
             return false;
         }
 
-        if (midi.getTimeFormat() <= 0)
+        if (midi.getTimeFormat() == 0)
+        {
+            message = utf8 ("MIDI başlığının zaman bölümü 0: çeyrek nota başına tick sayısı (PPQN) yok");
+            return false;
+        }
+
+        if (midi.getTimeFormat() < 0)
         {
             message = utf8 ("SMPTE zaman formatı desteklenmiyor (PPQN gerekli)");
             return false;
@@ -570,15 +577,13 @@ int parseVariationNumber (const juce::String& markerText, const juce::String& ki
 
 bool loadMidiStyleFile (const juce::File& file, Style& style, juce::String& message, int bendRange)
 {
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes))
+    return withoutExceptions (FileAccess::reading, file, message, [&]
     {
-        message = utf8 ("Dosya okunamadı: ") + file.getFullPathName();
-        return false;
-    }
+        juce::MemoryBlock bytes;
 
-    return importMidiStyle (bytes, file.getFileName(), style, message, bendRange);
+        return readWholeFile (file, maxMidiFileBytes, bytes, message)
+            && importMidiStyle (bytes, file.getFileName(), style, message, bendRange);
+    });
 }
 
 bool importMidiStyle (const juce::MemoryBlock& bytes, const juce::String& fileName,

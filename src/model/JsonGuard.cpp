@@ -1,11 +1,11 @@
 #include "JsonGuard.h"
 
-#include <algorithm>
+#include <vector>
 
 namespace orvek
 {
 
-bool isSafeForJsonParser (const juce::String& text, int maxDepth)
+bool isSafeForJsonParser (const juce::String& text, int maxDepth, int maxMembers)
 {
     constexpr int maxIntegerDigits = 18;    // what a 64-bit accumulator holds
     constexpr int maxExponentDigits = 9;    // what a 32-bit accumulator holds
@@ -20,7 +20,8 @@ bool isSafeForJsonParser (const juce::String& text, int maxDepth)
         return count;
     };
 
-    int depth = 0;
+    // The members counted so far in each open bracket; -1 in an array, whose items cost nothing.
+    std::vector<int> members;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
@@ -37,14 +38,25 @@ bool isSafeForJsonParser (const juce::String& text, int maxDepth)
         }
         else if (c == '{' || c == '[')
         {
-            if (++depth > maxDepth)
+            if ((int) members.size() >= maxDepth)
                 return false;
 
+            members.push_back (c == '{' ? 0 : -1);
             ++p;
         }
         else if (c == '}' || c == ']')
         {
-            depth = std::max (0, depth - 1);
+            if (! members.empty())
+                members.pop_back();
+
+            ++p;
+        }
+        else if (c == ',')
+        {
+            // A comma starts the next member: the object then has one more than counted.
+            if (! members.empty() && members.back() >= 0 && ++members.back() >= maxMembers)
+                return false;
+
             ++p;
         }
         else if (c == '-')
