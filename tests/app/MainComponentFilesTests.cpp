@@ -3,6 +3,8 @@
 #include "formats/CfgFile.h"
 #include "formats/MidiImport.h"
 #include "formats/ZkvFile.h"
+#include "formats/FileReading.h"
+#include "support/Deadline.h"
 #include "support/MidiFixtures.h"
 #include "support/StyleBuilder.h"
 #include "ui/CasmPanelPeer.h"
@@ -11,6 +13,9 @@
 #include "ui/Theme.h"
 
 #include <gmock/gmock.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvek
 {
@@ -399,6 +404,130 @@ TEST (FileOpen, aFailedLoadLeavesStyleAndViewsAsTheyWere)
     }
 }
 
+//==============================================================================
+/** The files a tester of a trusted editor feeds it, made once in a folder of the test's own. */
+struct HostileFiles
+{
+    HostileFiles()
+    {
+        EXPECT_EQ (::mkfifo (folder.file ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
+        EXPECT_EQ (::symlink ("/dev/zero", folder.file ("zero").getFullPathName().toRawUTF8()), 0);
+        EXPECT_TRUE (folder.file ("huge").create().wasOk());
+        EXPECT_EQ (::truncate (folder.file ("huge").getFullPathName().toRawUTF8(), 4LL * 1024 * 1024 * 1024), 0);
+        EXPECT_TRUE (folder.file ("folder").createDirectory());
+
+        // A regular file whose every read fails: this process's memory at address 0.
+        EXPECT_EQ (::symlink ("/proc/self/mem", folder.file ("unreadable").getFullPathName().toRawUTF8()), 0);
+
+        // 100 MB of section headers that match nothing, written a block at a time.
+        std::string block;
+
+        for (int i = 0; block.size() < 1024 * 1024; ++i)
+            block += "[Nope:" + std::to_string (i) + "]\r\n";
+
+        juce::FileOutputStream out (folder.file ("headers.cfg"));
+        out.write ("CFG3\r\n", 6);
+
+        for (int i = 0; i < 100; ++i)
+            out.write (block.data(), block.size());
+
+        EXPECT_TRUE (out.getStatus().wasOk());
+    }
+
+    TemporaryFolder folder;
+};
+
+TEST (FileOpen, whatIsNoStyleFileIsRefusedAtOnceAndTheStyleStays)
+{
+    struct Loader { int menuId; const char* name; const char* bound; };
+    const Loader loaders[] = { { 1, "MIDI", "8 MB" }, { 2, "ZKV", "8 MB" }, { 3, "CASM", "8 MB" }, { 9, "CFG", "1 MB" } };
+
+    struct Input { const char* name; const char* message; const char* size; };
+    const Input inputs[] = {
+        { "pipe",        "Dosya okunamadı: ", nullptr },
+        { "zero",        "Dosya okunamadı: ", nullptr },
+        { "huge",        "Dosya çok büyük: ", "4 GB" },
+        { "folder",      "Dosya okunamadı: ", nullptr },
+        { "unreadable",  "Dosya okunamadı: ", nullptr },
+        { "headers.cfg", "Dosya çok büyük: ", "100 MB" },
+    };
+
+    HostileFiles files;
+    FileRig rig;
+    rig.loadSmallStyle();
+    const auto before = stateOf (*rig);
+
+    for (const auto& loader : loaders)
+    {
+        for (const auto& input : inputs)
+        {
+            SCOPED_TRACE (std::string (loader.name) + " of " + input.name);
+            const auto file = files.folder.file (input.name);
+            const auto memoryBefore = residentBytes();
+            rig.alerts.alerts.clear();
+
+            {
+                const Deadline deadline (20s, std::string (loader.name) + " opening " + input.name);
+                rig.component->menuItemSelected (loader.menuId, 0);
+                rig.dialogs.choose (file);
+            }
+
+            auto expected = utf8 (input.message) + file.getFullPathName();
+
+            if (input.size != nullptr)
+                expected << " (" << input.size << ", en fazla " << loader.bound << ")";
+
+            EXPECT_EQ (rig->status(), expected);
+            EXPECT_EQ (rig->statusColour(), theme::warning);
+            ASSERT_EQ (rig.alerts.alerts.size(), 1u);
+            EXPECT_EQ (rig.alerts.alerts[0].message, expected);
+            EXPECT_EQ (stateOf (*rig), before);
+            EXPECT_LT (residentBytes() - memoryBefore, 50LL * 1024 * 1024);
+        }
+    }
+
+    // Dropped, or named on the command line, they take the same road by their extension.
+    ASSERT_EQ (::symlink ("pipe", files.folder.file ("pipe.mid").getFullPathName().toRawUTF8()), 0);
+    const Deadline deadline (20s, "dropping a pipe");
+    rig.component->filesDropped ({ files.folder.file ("pipe.mid").getFullPathName() }, 10, 10);
+    EXPECT_EQ (rig->status(), utf8 ("Dosya okunamadı: ") + files.folder.file ("pipe.mid").getFullPathName());
+    EXPECT_EQ (stateOf (*rig), before);
+}
+
+TEST (FileOpen, aCfgAsBigAsItsBoundLoadsAtOnceAndNamesTenUnmatchedHeaders)
+{
+    TemporaryFolder folder;
+    std::string text ("CFG3\r\n[Main:0]\r\nPerc,1,2,3,4\r\n");
+    int unmatched = 0;
+
+    while ((juce::int64) text.size() < maxCfgFileBytes - 32)
+        text += "[Nope:" + std::to_string (unmatched++) + "]\r\n";
+
+    const auto file = writeBytesTo (folder.file ("bound.cfg"), text.data(), text.size());
+    ASSERT_LE (file.getSize(), maxCfgFileBytes);
+    text = {};
+
+    FileRig rig;
+    rig.loadSmallStyle();
+    const auto memoryBefore = residentBytes();
+
+    {
+        const Deadline deadline (10s, "loading a CFG of a million headers");
+        rig.component->openFile (file);
+    }
+
+    juce::StringArray named;
+
+    for (int i = 0; i < 10; ++i)
+        named.add ("Nope:" + juce::String (i));
+
+    EXPECT_EQ (rig->status(), utf8 ("CFG yüklendi: bound.cfg  (1 bölüm, 1 kanal satırı; eşleşmeyen bölüm: ")
+                                  + named.joinIntoString (", ") + utf8 (" … ve ") + juce::String (unmatched - 10)
+                                  + " daha)");
+    EXPECT_EQ (rig->style().channelSettings (true, "Main1", 9).volume, 1);
+    EXPECT_LT (residentBytes() - memoryBefore, 50LL * 1024 * 1024);
+}
+
 TEST (FileOpen, casmAndCfgChangeTheStyleInPlaceAndKeepPlaying)
 {
     FileRig rig;
@@ -664,6 +793,18 @@ TEST (FileSave, aLoopTooLongForTheDeviceIsRefusedWithItsMeasures)
     EXPECT_EQ (rig->status(), text);
     ASSERT_EQ (rig.alerts.alerts.size(), 1u);
     EXPECT_EQ (rig.alerts.alerts[0].message, text);
+    EXPECT_TRUE (rig.dialogs.requests.empty());
+
+    // When one bar alone is longer than the device allows, no number of bars can help.
+    auto fine = makeStyle();
+    fine.ppqn = 9600;
+    fine.timeSigNumerator = 16;
+    addSection (fine, SectionKind::Main, 1, 0, 1);
+    rig->moveStyleIn (std::move (fine));
+    rig.component->menuItemSelected (4, 0);
+
+    EXPECT_EQ (rig->status(), utf8 ("Bölüm tick sınırı aşıldı (Event.tick 16 bit): Main1 (1) — 9600 PPQN ve 16/4 ölçüde tek "
+                                    "bir ölçü 153600 tick sürer; cihaz bir bölümde en fazla 65535 tick tutar."));
     EXPECT_TRUE (rig.dialogs.requests.empty());
 }
 
