@@ -5,6 +5,7 @@
 #include "formats/ZkvFile.h"
 #include "formats/FileReading.h"
 #include "support/Deadline.h"
+#include "support/HostileFiles.h"
 #include "support/MidiFixtures.h"
 #include "support/StyleBuilder.h"
 #include "ui/CasmPanelPeer.h"
@@ -13,9 +14,6 @@
 #include "ui/Theme.h"
 
 #include <gmock/gmock.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orvek
 {
@@ -405,38 +403,6 @@ TEST (FileOpen, aFailedLoadLeavesStyleAndViewsAsTheyWere)
 }
 
 //==============================================================================
-/** The files a tester of a trusted editor feeds it, made once in a folder of the test's own. */
-struct HostileFiles
-{
-    HostileFiles()
-    {
-        EXPECT_EQ (::mkfifo (folder.file ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
-        EXPECT_EQ (::symlink ("/dev/zero", folder.file ("zero").getFullPathName().toRawUTF8()), 0);
-        EXPECT_TRUE (folder.file ("huge").create().wasOk());
-        EXPECT_EQ (::truncate (folder.file ("huge").getFullPathName().toRawUTF8(), 4LL * 1024 * 1024 * 1024), 0);
-        EXPECT_TRUE (folder.file ("folder").createDirectory());
-
-        // A regular file whose every read fails: this process's memory at address 0.
-        EXPECT_EQ (::symlink ("/proc/self/mem", folder.file ("unreadable").getFullPathName().toRawUTF8()), 0);
-
-        // 100 MB of section headers that match nothing, written a block at a time.
-        std::string block;
-
-        for (int i = 0; block.size() < 1024 * 1024; ++i)
-            block += "[Nope:" + std::to_string (i) + "]\r\n";
-
-        juce::FileOutputStream out (folder.file ("headers.cfg"));
-        out.write ("CFG3\r\n", 6);
-
-        for (int i = 0; i < 100; ++i)
-            out.write (block.data(), block.size());
-
-        EXPECT_TRUE (out.getStatus().wasOk());
-    }
-
-    TemporaryFolder folder;
-};
-
 TEST (FileOpen, whatIsNoStyleFileIsRefusedAtOnceAndTheStyleStays)
 {
     struct Loader { int menuId; const char* name; const char* bound; };
@@ -444,15 +410,16 @@ TEST (FileOpen, whatIsNoStyleFileIsRefusedAtOnceAndTheStyleStays)
 
     struct Input { const char* name; const char* message; const char* size; };
     const Input inputs[] = {
-        { "pipe",        "Dosya okunamadı: ", nullptr },
-        { "zero",        "Dosya okunamadı: ", nullptr },
-        { "huge",        "Dosya çok büyük: ", "4 GB" },
-        { "folder",      "Dosya okunamadı: ", nullptr },
-        { "unreadable",  "Dosya okunamadı: ", nullptr },
-        { "headers.cfg", "Dosya çok büyük: ", "100 MB" },
+        { "pipe.mid",        "Dosya okunamadı: ", nullptr },
+        { "zero.zkv",        "Dosya okunamadı: ", nullptr },
+        { "huge.mid",        "Dosya çok büyük: ", "4 GB" },
+        { "folder.cfg",      "Dosya okunamadı: ", nullptr },
+        { "unreadable.json", "Dosya okunamadı: ", nullptr },
+        { "headers.cfg",     "Dosya çok büyük: ", "100 MB" },
     };
 
-    HostileFiles files;
+    const HostileFiles files;
+    ASSERT_TRUE (files.ok);
     FileRig rig;
     rig.loadSmallStyle();
     const auto before = stateOf (*rig);
@@ -462,7 +429,7 @@ TEST (FileOpen, whatIsNoStyleFileIsRefusedAtOnceAndTheStyleStays)
         for (const auto& input : inputs)
         {
             SCOPED_TRACE (std::string (loader.name) + " of " + input.name);
-            const auto file = files.folder.file (input.name);
+            const auto file = files.file (input.name);
             const auto memoryBefore = residentBytes();
             rig.alerts.alerts.clear();
 
@@ -486,12 +453,15 @@ TEST (FileOpen, whatIsNoStyleFileIsRefusedAtOnceAndTheStyleStays)
         }
     }
 
-    // Dropped, or named on the command line, they take the same road by their extension.
-    ASSERT_EQ (::symlink ("pipe", files.folder.file ("pipe.mid").getFullPathName().toRawUTF8()), 0);
-    const Deadline deadline (20s, "dropping a pipe");
-    rig.component->filesDropped ({ files.folder.file ("pipe.mid").getFullPathName() }, 10, 10);
-    EXPECT_EQ (rig->status(), utf8 ("Dosya okunamadı: ") + files.folder.file ("pipe.mid").getFullPathName());
-    EXPECT_EQ (stateOf (*rig), before);
+    // Dropped, or named on the command line, each takes the road of its extension.
+    for (const auto& input : inputs)
+    {
+        SCOPED_TRACE (std::string ("dropped: ") + input.name);
+        const Deadline deadline (20s, std::string ("dropping ") + input.name);
+        rig.component->filesDropped ({ files.file (input.name).getFullPathName() }, 10, 10);
+        EXPECT_TRUE (rig->status().startsWith (utf8 (input.message) + files.file (input.name).getFullPathName()));
+        EXPECT_EQ (stateOf (*rig), before);
+    }
 }
 
 TEST (FileOpen, aCfgAsBigAsItsBoundLoadsAtOnceAndNamesTenUnmatchedHeaders)
