@@ -199,7 +199,8 @@ juce::String writeCfgText (const Style& style)
     if (style.cfgPanelLines.size() == 4)
         lines.addArray (style.cfgPanelLines);
     else
-        lines.addArray ({ "P1,0", "P2,0", "P3,0", "P4,0" });
+        for (const auto* line : { "P1,0", "P2,0", "P3,0", "P4,0" })   // (juce's list form is not safe when memory runs out)
+            lines.add (line);
 
     if (style.introKey > 1)
         lines.add ("INTRO," + juce::String (style.introKey));

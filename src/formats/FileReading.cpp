@@ -11,6 +11,9 @@ namespace orvek
 {
 namespace
 {
+    const juce::String readingOutOfMemory = juce::String::fromUTF8 ("Dosya okunamadı (bellek yetmedi): ");
+    const juce::String writingOutOfMemory = juce::String::fromUTF8 ("Dosya yazılamadı (bellek yetmedi): ");
+
     juce::String unreadableMessage (const juce::File& file)
     {
         return juce::String::fromUTF8 ("Dosya okunamadı: ") + file.getFullPathName();
@@ -150,6 +153,11 @@ bool readWholeTextFile (const juce::File& file, juce::int64 maxBytes, juce::Stri
 
     text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
     return true;
+}
+
+const juce::String& outOfMemoryText (FileAccess access)
+{
+    return access == FileAccess::writing ? writingOutOfMemory : readingOutOfMemory;
 }
 
 juce::String sizeText (juce::int64 bytes)

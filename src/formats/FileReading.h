@@ -29,9 +29,13 @@ juce::String sizeText (juce::int64 bytes);
 
 enum class FileAccess { reading, writing };
 
+/** "Dosya okunamadı (bellek yetmedi): " or "Dosya yazılamadı (bellek yetmedi): ", made before
+    memory can run out. */
+const juce::String& outOfMemoryText (FileAccess access);
+
 /** Runs one load or save of the file so that running out of memory on the way ends it as any
-    other failure does, with false and "Dosya okunamadı (bellek yetmedi): " or "Dosya yazılamadı
-    (bellek yetmedi): " and the path in error, instead of ending the program. */
+    other failure does, with false and outOfMemoryText followed by the path in error, instead
+    of ending the program. */
 template <typename Work>
 bool withoutExceptions (FileAccess access, const juce::File& file, juce::String& error, Work&& work)
 {
@@ -41,8 +45,15 @@ bool withoutExceptions (FileAccess access, const juce::File& file, juce::String&
     }
     catch (const std::exception&)   // std::bad_alloc, std::length_error
     {
-        error = juce::String::fromUTF8 (access == FileAccess::writing ? "Dosya yazılamadı (bellek yetmedi): " : "Dosya okunamadı (bellek yetmedi): ")
-              + file.getFullPathName();
+        try
+        {
+            error = outOfMemoryText (access) + file.getFullPathName();
+        }
+        catch (const std::exception&)
+        {
+            error = outOfMemoryText (access);   // a copy that needs no memory
+        }
+
         return false;
     }
 }

@@ -579,10 +579,16 @@ bool loadMidiStyleFile (const juce::File& file, Style& style, juce::String& mess
 {
     return withoutExceptions (FileAccess::reading, file, message, [&]
     {
+        // Filled apart, so that the style is not half filled when memory runs out on the way.
         juce::MemoryBlock bytes;
+        Style imported;
 
-        return readWholeFile (file, maxMidiFileBytes, bytes, message)
-            && importMidiStyle (bytes, file.getFileName(), style, message, bendRange);
+        if (! readWholeFile (file, maxMidiFileBytes, bytes, message)
+             || ! importMidiStyle (bytes, file.getFileName(), imported, message, bendRange))
+            return false;
+
+        style = std::move (imported);
+        return true;
     });
 }
 
