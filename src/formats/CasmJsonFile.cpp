@@ -18,8 +18,10 @@ namespace
     constexpr int maxCasmJsonDepth = 64;   // a CASM file nests five deep
 
     // "sectionChannels" holds one member per section with a table of its own: a style has a
-    // few dozen sections, and a device file can name at most 5 kinds x 255.
+    // few dozen sections, and a device file can name at most 5 kinds x 255. Beside the section
+    // names a CASM file uses some thirty member names.
     constexpr int maxCasmJsonMembers = 2048;
+    constexpr int maxCasmJsonNames = 4096;
 
     struct FlagMember
     {
@@ -286,7 +288,7 @@ bool loadCasmJsonText (const juce::String& text, Style& style, juce::String& err
 {
     juce::var root;
 
-    if (! isSafeForJsonParser (text, maxCasmJsonDepth, maxCasmJsonMembers) || juce::JSON::parse (text, root).failed()
+    if (! isSafeForJsonParser (text, maxCasmJsonDepth, maxCasmJsonMembers, maxCasmJsonNames) || juce::JSON::parse (text, root).failed()
          || root.getDynamicObject() == nullptr)
     {
         error = parseFailedMessage();

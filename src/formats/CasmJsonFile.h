@@ -25,8 +25,8 @@ bool saveCasmJsonFile (const Style& style, const juce::File& file, juce::String&
     start) when it differs from what the style plays there; the mixer values of a section's
     table that the file leaves out are those the section plays. Sections and notes stay as
     they are. The file is read as readWholeTextFile reads it, up to maxCasmJsonFileBytes; a
-    text nested deeper than 64 or with an object of more than 2048 members is refused as one
-    that cannot be parsed. On false the style is left as it was. */
+    text nested deeper than 64, with an object of more than 2048 members or with more than
+    4096 different member names is refused as one that cannot be parsed. On false the style is left as it was. */
 bool loadCasmJsonFile (const juce::File& file, Style& style, juce::String& error);
 
 /** loadCasmJsonFile's work on text already read. */

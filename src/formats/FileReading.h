@@ -10,7 +10,7 @@ namespace orvek
     read, as it could not be a style and might not fit in memory. */
 constexpr juce::int64 maxMidiFileBytes = 8 * 1024 * 1024;      // Standard MIDI and Yamaha style files
 constexpr juce::int64 maxZkvFileBytes = 8 * 1024 * 1024;
-constexpr juce::int64 maxCasmJsonFileBytes = 8 * 1024 * 1024;
+constexpr juce::int64 maxCasmJsonFileBytes = 4 * 1024 * 1024;
 constexpr juce::int64 maxCfgFileBytes = 1024 * 1024;
 
 /** Reads a whole file, which must be a regular file (a symbolic link to one is followed) of at

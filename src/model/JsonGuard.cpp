@@ -1,11 +1,13 @@
 #include "JsonGuard.h"
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace orvek
 {
 
-bool isSafeForJsonParser (const juce::String& text, int maxDepth, int maxMembers)
+bool isSafeForJsonParser (const juce::String& text, int maxDepth, int maxMembers, int maxNames)
 {
     constexpr int maxIntegerDigits = 18;    // what a 64-bit accumulator holds
     constexpr int maxExponentDigits = 9;    // what a 32-bit accumulator holds
@@ -22,6 +24,7 @@ bool isSafeForJsonParser (const juce::String& text, int maxDepth, int maxMembers
 
     // The members counted so far in each open bracket; -1 in an array, whose items cost nothing.
     std::vector<int> members;
+    std::unordered_set<std::string> names;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
@@ -29,12 +32,24 @@ bool isSafeForJsonParser (const juce::String& text, int maxDepth, int maxMembers
 
         if (c == '"' || c == '\'')
         {
+            const auto start = p;
+
             for (++p; ! p.isEmpty() && *p != c; ++p)
                 if (*p == '\\' && ! (p + 1).isEmpty())
                     ++p;
 
             if (! p.isEmpty())
                 ++p;
+
+            // A member name, as written (escapes left as they are, which can only count more).
+            if (maxNames < std::numeric_limits<int>::max() && ! members.empty() && members.back() >= 0
+                 && *p.findEndOfWhitespace() == ':')
+            {
+                names.insert (juce::String (start, p).toStdString());
+
+                if ((int) names.size() > maxNames)
+                    return false;
+            }
         }
         else if (c == '{' || c == '[')
         {

@@ -406,7 +406,7 @@ TEST (FileOpen, aFailedLoadLeavesStyleAndViewsAsTheyWere)
 TEST (FileOpen, whatIsNoStyleFileIsRefusedAtOnceAndTheStyleStays)
 {
     struct Loader { int menuId; const char* name; const char* bound; };
-    const Loader loaders[] = { { 1, "MIDI", "8 MB" }, { 2, "ZKV", "8 MB" }, { 3, "CASM", "8 MB" }, { 9, "CFG", "1 MB" } };
+    const Loader loaders[] = { { 1, "MIDI", "8 MB" }, { 2, "ZKV", "8 MB" }, { 3, "CASM", "4 MB" }, { 9, "CFG", "1 MB" } };
 
     struct Input { const char* name; const char* message; const char* size; };
     const Input inputs[] = {
@@ -464,7 +464,7 @@ TEST (FileOpen, whatIsNoStyleFileIsRefusedAtOnceAndTheStyleStays)
     }
 }
 
-TEST (FileOpen, aCfgAsBigAsItsBoundLoadsAtOnceAndNamesTenUnmatchedHeaders)
+TEST (FileOpen, filesAsBigAsTheirBoundLoadOrAreRefusedAtOnce)
 {
     TemporaryFolder folder;
     std::string text ("CFG3\r\n[Main:0]\r\nPerc,1,2,3,4\r\n");
@@ -495,6 +495,27 @@ TEST (FileOpen, aCfgAsBigAsItsBoundLoadsAtOnceAndNamesTenUnmatchedHeaders)
                                   + named.joinIntoString (", ") + utf8 (" … ve ") + juce::String (unmatched - 10)
                                   + " daha)");
     EXPECT_EQ (rig->style().channelSettings (true, "Main1", 9).volume, 1);
+    EXPECT_LT (residentBytes() - memoryBefore, 50LL * 1024 * 1024);
+
+    // A CASM JSON as big as its bound, of names that match nothing: refused before the parser
+    // would take minutes over them.
+    std::string json (R"({"styleName": "x", "channels": {}, "sectionChannels": {)");
+
+    for (int i = 0; (juce::int64) json.size() < maxCasmJsonFileBytes - 32; ++i)
+        json += (i > 0 ? ",\"" : "\"") + std::to_string (i) + "\": 0";
+
+    json += "}}";
+    const auto jsonFile = writeBytesTo (folder.file ("bound.json"), json.data(), json.size());
+    json = {};
+    const auto before = stateOf (*rig);
+
+    {
+        const Deadline deadline (10s, "loading a CASM JSON of a million names");
+        rig.component->openFile (jsonFile);
+    }
+
+    EXPECT_EQ (rig->status(), utf8 ("JSON çözümlenemedi"));
+    EXPECT_EQ (stateOf (*rig), before);
     EXPECT_LT (residentBytes() - memoryBefore, 50LL * 1024 * 1024);
 }
 

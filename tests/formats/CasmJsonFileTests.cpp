@@ -42,6 +42,18 @@ namespace
         return R"({"styleName": "a", "channels": {}, "sectionChannels": {)" + members + "}}";
     }
 
+    /** A CASM JSON text of four thousand and more different member names: its three own and
+        this many more, in objects of a thousand members in a member "x" that the reader skips. */
+    std::string withMemberNames (int count)
+    {
+        std::string objects;
+
+        for (int i = 0; i < count; ++i)
+            objects += (i == 0 ? "{\"" : i % 1000 == 0 ? "}, {\"" : ",\"") + std::to_string (i) + "\": 0";
+
+        return R"({"styleName": "a", "channels": {}, "x": [)" + objects + "}]}";
+    }
+
     juce::var parse (const char* json)
     {
         return juce::JSON::parse (juce::String::fromUTF8 (json));
@@ -449,6 +461,7 @@ TEST (CasmJsonReader, FailuresLeaveTheStyleAsItWas)
         { "an exponent too long", R"({"styleName": "a", "channels": {"1": {"volume": 1.5e+1234567890}}})", parseFailed },
         // More section tables than a style could have: the parser would take minutes for many more.
         { "2049 section tables", withSectionTables (2049), parseFailed },
+        { "4097 member names", withMemberNames (4094), parseFailed },
         { "no channels", R"({"styleName": "a", "sectionChannels": {}})", schema },
         { "no name", R"({"channels": {"1": {"volume": 1}}})", schema },
     };
@@ -504,6 +517,7 @@ TEST (CasmJsonReader, AcceptsWhatTheParserReadsSafely)
 
     ASSERT_TRUE (loadCasmJsonText (withSectionTables (2048), style, error)) << error;
     EXPECT_EQ (style.sectionChannels.size(), 2048u);
+    EXPECT_TRUE (loadCasmJsonText (withMemberNames (4093), style, error)) << error;
 }
 
 //==============================================================================
