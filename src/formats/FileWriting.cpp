@@ -156,7 +156,7 @@ bool replaceFileContent (const juce::File& target, const void* data, size_t size
     if (temporary.getFile().getSize() != (juce::int64) size)
         return fail();
 
-    // ReplaceFile keeps the replaced file's attributes and refuses a read-only one.
+    // ReplaceFile keeps the replaced file's attributes.
     if (! temporary.overwriteTargetFileWithTemporary())
         return fail();
 
