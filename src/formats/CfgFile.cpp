@@ -54,6 +54,61 @@ namespace
         return line.length() >= 3 && line[0] == 'P' && line[1] >= '1' && line[1] <= '4' && line[2] == ',';
     }
 
+    /** The device settings a CFG file holds beside the mixer: its panel lines and keys. */
+    struct CfgDeviceLines
+    {
+        juce::StringArray panelLines;
+        int introKey = 0, endingKey = 0;
+
+        /** Takes a panel or key line; false for any other line. */
+        bool take (const juce::String& line)
+        {
+            if (isPanelLine (line))
+                panelLines.add (line);
+            else if (line.startsWith ("INTRO,"))
+                introKey = juce::jlimit (1, 3, leadingInteger (line.substring (6)));
+            else if (line.startsWith ("ENDING,"))
+                endingKey = juce::jlimit (1, 3, leadingInteger (line.substring (7)));
+            else
+                return false;
+
+            return true;
+        }
+
+        /** Panel lines are kept only as a set of four. */
+        void applyTo (Style& style) const
+        {
+            style.cfgPanelLines = panelLines.size() == 4 ? panelLines : juce::StringArray();
+            style.introKey = introKey;
+            style.endingKey = endingKey;
+        }
+    };
+
+    /** The trimmed, non-empty lines of a CFG text, after checking its header. */
+    bool readCfgLines (const juce::String& text, const juce::String& fileName, juce::StringArray& lines,
+                       juce::String& error)
+    {
+        lines.addLines (text);
+        lines.trim();
+        lines.removeEmptyStrings();
+
+        if (lines.isEmpty())
+        {
+            error = juce::String::fromUTF8 ("CFG dosyası boş: ") + fileName;
+            return false;
+        }
+
+        const auto& header = lines[0];
+
+        if (header != "CFG3" && header != "CFG2" && header != "CFG1")
+        {
+            error = juce::String::fromUTF8 ("CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): ") + fileName;
+            return false;
+        }
+
+        return true;
+    }
+
     /** The first pieces of a line split at every comma, empty pieces kept; walks the text
         once, as a line may be long. */
     juce::StringArray firstPieces (const juce::String& line, int maxPieces)
@@ -186,29 +241,15 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
     }
 
     juce::StringArray lines;
-    lines.addLines (text);
-    lines.trim();
-    lines.removeEmptyStrings();
 
-    if (lines.isEmpty())
-    {
-        error = juce::String::fromUTF8 ("CFG dosyası boş: ") + fileName;
+    if (! readCfgLines (text, fileName, lines, error))
         return false;
-    }
 
     const auto header = lines[0];
-
-    if (header != "CFG3" && header != "CFG2" && header != "CFG1")
-    {
-        error = juce::String::fromUTF8 ("CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): ") + fileName;
-        return false;
-    }
-
     const bool perSection = header == "CFG3";
 
     // Panel lines and keys reach the style only when the load succeeds.
-    juce::StringArray panelLines;
-    int introKey = 0, endingKey = 0;
+    CfgDeviceLines deviceLines;
 
     bool headerSeen = false;
     int current = -1;
@@ -220,19 +261,10 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
     {
         const auto& line = lines.getReference (i);
 
-        if (isPanelLine (line))
-        {
-            panelLines.add (line);
-        }
-        else if (line.startsWith ("INTRO,"))
-        {
-            introKey = juce::jlimit (1, 3, leadingInteger (line.substring (6)));
-        }
-        else if (line.startsWith ("ENDING,"))
-        {
-            endingKey = juce::jlimit (1, 3, leadingInteger (line.substring (7)));
-        }
-        else if (line.startsWith ("["))
+        if (deviceLines.take (line))
+            continue;
+
+        if (line.startsWith ("["))
         {
             const auto close = line.indexOfChar (']');
             const auto inner = line.substring (1, close >= 0 ? close : line.length());
@@ -287,9 +319,6 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
         }
     }
 
-    if (panelLines.size() != 4)
-        panelLines.clear();
-
     summary = perSection ? juce::String (matchedCount) + juce::String::fromUTF8 (" bölüm, ")
                                + juce::String (channelLineCount) + juce::String::fromUTF8 (" kanal satırı")
                          : juce::String (channelLineCount) + juce::String::fromUTF8 (" kanal (tüm bölümlere, ")
@@ -306,9 +335,28 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
         return false;
     }
 
-    style.cfgPanelLines = panelLines;
-    style.introKey = introKey;
-    style.endingKey = endingKey;
+    deviceLines.applyTo (style);
+    return true;
+}
+
+bool loadCfgDeviceLines (const juce::File& file, Style& style, juce::String& error)
+{
+    return loadCfgDeviceLinesText (file.loadFileAsString(), file.getFileName(), style, error);
+}
+
+bool loadCfgDeviceLinesText (const juce::String& text, const juce::String& fileName, Style& style, juce::String& error)
+{
+    juce::StringArray lines;
+
+    if (! readCfgLines (text, fileName, lines, error))
+        return false;
+
+    CfgDeviceLines deviceLines;
+
+    for (int i = 1; i < lines.size(); ++i)
+        deviceLines.take (lines.getReference (i));
+
+    deviceLines.applyTo (style);
     return true;
 }
 

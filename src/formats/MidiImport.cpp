@@ -1,6 +1,7 @@
 #include "MidiImport.h"
 
 #include "ByteReader.h"
+#include "model/SetupRegion.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -443,9 +444,11 @@ namespace
         juce::StringArray warnings;
         std::array<VoiceSelection, 16> setup;
 
+        const SetupRegion region (style);
+
         for (size_t c = 0; c < 16; ++c)
             for (const auto& e : style.channelEvents[c])
-                if (e.tick <= style.initTick)
+                if (region.contains (e.tick))
                     takeVoiceEvent (setup[c], e);
 
         auto running = setup;
