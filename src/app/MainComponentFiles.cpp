@@ -230,12 +230,33 @@ void MainComponent::openZkvFile (const juce::File& file)
         return;
     }
 
+    // The keys and panel lines live in the CFG file saved beside it; its mixer lines are not
+    // taken, as the ZKV's own events already say what each section plays.
+    const auto cfgFile = file.withFileExtension (".cfg");
+    juce::String cfgText;
+    bool cfgFailed = false;
+
+    if (cfgFile.existsAsFile())
+    {
+        juce::String cfgError;
+
+        if (loadCfgDeviceLines (cfgFile, fresh, cfgError))
+        {
+            cfgText = "  +  " + cfgFile.getFileName() + utf8 (": Intro/Ending tuşları ve panel satırları alındı");
+        }
+        else
+        {
+            cfgText = "  -  " + cfgFile.getFileName() + utf8 (" alınamadı: ") + cfgError;
+            cfgFailed = true;
+        }
+    }
+
     style = std::move (fresh);
     styleLoaded (style.hasCasmExtension);
 
     setStatus (utf8 ("ZKV yüklendi: ") + file.getFileName() + "  (" + juce::String ((int) style.sections.size())
-                   + utf8 (" bölüm, CASM uzantısı: ") + (style.hasCasmExtension ? "var" : "yok") + ")",
-               false);
+                   + utf8 (" bölüm, CASM uzantısı: ") + (style.hasCasmExtension ? "var" : "yok") + ")" + cfgText,
+               cfgFailed);
 }
 
 void MainComponent::openCasmFile (const juce::File& file)
@@ -295,7 +316,7 @@ void MainComponent::saveZkvAs()
         return;
     }
 
-    const auto report = style.deviceSizeReport();
+    const auto report = zkvDeviceSizeReport (style);
 
     if (report.overflowList.isNotEmpty())
     {

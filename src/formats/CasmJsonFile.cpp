@@ -129,8 +129,10 @@ namespace
                 }
                 else if (settings.*field != played.*field)
                 {
-                    style.setControllerAt (c + 1, mixerMembers[i].controller, settings.*field,
-                                           section != nullptr ? section->startTick : 0);
+                    if (section != nullptr)
+                        style.setControllerAt (c + 1, mixerMembers[i].controller, settings.*field, section->startTick);
+                    else
+                        style.setSetupController (c + 1, mixerMembers[i].controller, settings.*field);
                 }
             }
         }

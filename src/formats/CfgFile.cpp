@@ -60,6 +60,40 @@ namespace
         return line.length() >= 3 && line[0] == 'P' && line[1] >= '1' && line[1] <= '4' && line[2] == ',';
     }
 
+    /** The device settings a CFG file holds beside the mixer: its panel lines and keys. */
+    struct CfgDeviceLines
+    {
+        juce::StringArray panelLines;
+        int panelLineCount = 0, introKey = 0, endingKey = 0;
+
+        /** Takes a panel or key line; false for any other line. */
+        bool take (const juce::String& line)
+        {
+            // The style takes exactly four panel lines or none: past the fourth they are only counted.
+            if (isPanelLine (line))
+            {
+                if (++panelLineCount <= 4)
+                    panelLines.add (line);
+            }
+            else if (line.startsWith ("INTRO,"))
+                introKey = juce::jlimit (1, 3, leadingInteger (line.substring (6)));
+            else if (line.startsWith ("ENDING,"))
+                endingKey = juce::jlimit (1, 3, leadingInteger (line.substring (7)));
+            else
+                return false;
+
+            return true;
+        }
+
+        /** Panel lines are kept only as a set of four. */
+        void applyTo (Style& style) const
+        {
+            style.cfgPanelLines = panelLineCount == 4 ? panelLines : juce::StringArray();
+            style.introKey = introKey;
+            style.endingKey = endingKey;
+        }
+    };
+
     /** The first pieces of a line split at every comma, empty pieces kept; walks the text
         once, as a line may be long. */
     juce::StringArray firstPieces (const juce::String& line, int maxPieces)
@@ -117,6 +151,38 @@ namespace
 
             start = p;
         }
+    }
+
+    /** Walks a CFG text: checks its header (its first line that is not empty), then gives
+        visit every further line. False with the message when it has no line or no header. */
+    template <typename Visit>
+    bool walkCfgLines (const juce::String& text, const juce::String& fileName, juce::String& header,
+                       juce::String& error, Visit&& visit)
+    {
+        header.clear();
+
+        forEachLine (text, [&] (const juce::String& line)
+        {
+            if (header.isNotEmpty())
+                return visit (line);
+
+            header = line;
+            return isCfgHeader (header);
+        });
+
+        if (header.isEmpty())
+        {
+            error = juce::String::fromUTF8 ("CFG dosyası boş: ") + fileName;
+            return false;
+        }
+
+        if (! isCfgHeader (header))
+        {
+            error = juce::String::fromUTF8 ("CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): ") + fileName;
+            return false;
+        }
+
+        return true;
     }
 
     /** The headers that matched no section, as the messages name them: the first few, each
@@ -280,13 +346,10 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
         return false;
     }
 
-    juce::String header;
-    bool perSection = false;
-
     // Panel lines and keys reach the style only when the load succeeds.
-    juce::StringArray panelLines;
-    int panelLineCount = 0, introKey = 0, endingKey = 0;
+    CfgDeviceLines deviceLines;
 
+    juce::String header;
     bool headerSeen = false;
     int current = -1;
     std::vector<bool> matched (style.sections.size(), false);
@@ -297,30 +360,12 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
     for (const auto& section : style.sections)
         kindWords.push_back (cfgKindWord (section.kind));
 
-    forEachLine (text, [&] (const juce::String& line)
+    const auto walked = walkCfgLines (text, fileName, header, error, [&] (const juce::String& line)
     {
-        if (header.isEmpty())
-        {
-            header = line;
-            perSection = header == "CFG3";
-            return isCfgHeader (header);
-        }
+        if (deviceLines.take (line))
+            return true;
 
-        if (isPanelLine (line))
-        {
-            // The style takes exactly four or none: past the fourth they are only counted.
-            if (++panelLineCount <= 4)
-                panelLines.add (line);
-        }
-        else if (line.startsWith ("INTRO,"))
-        {
-            introKey = juce::jlimit (1, 3, leadingInteger (line.substring (6)));
-        }
-        else if (line.startsWith ("ENDING,"))
-        {
-            endingKey = juce::jlimit (1, 3, leadingInteger (line.substring (7)));
-        }
-        else if (line.startsWith ("["))
+        if (line.startsWith ("["))
         {
             const auto close = line.indexOfChar (']');
             const auto inner = line.substring (1, close >= 0 ? close : line.length());
@@ -344,51 +389,42 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
 
             if (current < 0)
                 unmatched.add (inner);
+
+            return true;
         }
-        else
+
+        const auto pieces = firstPieces (line, 5);
+        const auto channel = pieces.size() >= 5 ? cfgChannelOfName (pieces[0].trim()) : 0;
+
+        if (channel == 0)
+            return true;
+
+        const int volume = midiValue (leadingInteger (pieces[1]));
+        const int pan = midiValue (leadingInteger (pieces[2]));
+        const int reverb = midiValue (leadingInteger (pieces[3]));
+        const int chorus = midiValue (leadingInteger (pieces[4]));
+
+        if (header != "CFG3")
         {
-            const auto pieces = firstPieces (line, 5);
-            const auto channel = pieces.size() >= 5 ? cfgChannelOfName (pieces[0].trim()) : 0;
+            // The older headers carry one set of channel lines for all sections.
+            for (const auto& section : style.sections)
+                applyCfgChannelLine (style, section, channel, volume, pan, reverb, chorus);
 
-            if (channel == 0)
-                return true;
-
-            const int volume = midiValue (leadingInteger (pieces[1]));
-            const int pan = midiValue (leadingInteger (pieces[2]));
-            const int reverb = midiValue (leadingInteger (pieces[3]));
-            const int chorus = midiValue (leadingInteger (pieces[4]));
-
-            if (! perSection)
-            {
-                for (const auto& section : style.sections)
-                    applyCfgChannelLine (style, section, channel, volume, pan, reverb, chorus);
-
-                ++channelLineCount;
-            }
-            else if (headerSeen && current >= 0)
-            {
-                applyCfgChannelLine (style, style.sections[(size_t) current], channel, volume, pan, reverb, chorus);
-                ++channelLineCount;
-            }
+            ++channelLineCount;
+        }
+        else if (headerSeen && current >= 0)
+        {
+            applyCfgChannelLine (style, style.sections[(size_t) current], channel, volume, pan, reverb, chorus);
+            ++channelLineCount;
         }
 
         return true;
     });
 
-    if (header.isEmpty())
-    {
-        error = juce::String::fromUTF8 ("CFG dosyası boş: ") + fileName;
+    if (! walked)
         return false;
-    }
 
-    if (! isCfgHeader (header))
-    {
-        error = juce::String::fromUTF8 ("CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): ") + fileName;
-        return false;
-    }
-
-    if (panelLineCount != 4)
-        panelLines.clear();
+    const bool perSection = header == "CFG3";
 
     summary = perSection ? juce::String (matchedCount) + juce::String::fromUTF8 (" bölüm, ")
                                + juce::String (channelLineCount) + juce::String::fromUTF8 (" kanal satırı")
@@ -406,9 +442,32 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
         return false;
     }
 
-    style.cfgPanelLines = panelLines;
-    style.introKey = introKey;
-    style.endingKey = endingKey;
+    deviceLines.applyTo (style);
+    return true;
+}
+
+bool loadCfgDeviceLines (const juce::File& file, Style& style, juce::String& error)
+{
+    return withoutExceptions (FileAccess::reading, file, error, [&]
+    {
+        juce::String text;
+        return readCfgText (file, text, error) && loadCfgDeviceLinesText (text, file.getFileName(), style, error);
+    });
+}
+
+bool loadCfgDeviceLinesText (const juce::String& text, const juce::String& fileName, Style& style, juce::String& error)
+{
+    CfgDeviceLines deviceLines;
+    juce::String header;
+
+    if (! walkCfgLines (text, fileName, header, error, [&deviceLines] (const juce::String& line)
+                        {
+                            deviceLines.take (line);
+                            return true;
+                        }))
+        return false;
+
+    deviceLines.applyTo (style);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "FileReading.h"
+#include "model/SetupRegion.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -450,9 +451,11 @@ namespace
         juce::StringArray warnings;
         std::array<VoiceSelection, 16> setup;
 
+        const SetupRegion region (style);
+
         for (size_t c = 0; c < 16; ++c)
             for (const auto& e : style.channelEvents[c])
-                if (e.tick <= style.initTick)
+                if (region.contains (e.tick))
                     takeVoiceEvent (setup[c], e);
 
         auto running = setup;

@@ -358,6 +358,74 @@ TEST (FileOpen, zkvScopeFollowsItsBlockOfSectionSettings)
     }
 }
 
+TEST (FileOpen, aZkvTakesItsKeysAndPanelLinesFromTheCfgBesideIt)
+{
+    auto style = smallStyle();
+    style.introKey = 3;
+    style.endingKey = 2;
+    style.cfgPanelLines = juce::StringArray { "P1,4", "P2,0", "P3,7", "P4,1" };
+
+    FileRig rig;
+    rig->moveStyleIn (std::move (style));
+    rig.component->menuItemSelected (4, 0);
+    rig.dialogs.choose (rig.folder.file ("Pair.zkv"));
+    ASSERT_EQ (rig->status(), "Kaydedildi: Pair.zkv  +  Pair.cfg");
+
+    juce::MemoryBlock zkvBytes, cfgBytes;
+    ASSERT_TRUE (rig.folder.file ("Pair.zkv").loadFileAsData (zkvBytes));
+    ASSERT_TRUE (rig.folder.file ("Pair.cfg").loadFileAsData (cfgBytes));
+
+    // Opened again in a fresh window: the pair comes back whole, no event added.
+    FileRig reopened;
+    reopened.component->openFile (rig.folder.file ("Pair.zkv"));
+
+    EXPECT_EQ (reopened->status(), utf8 ("ZKV yüklendi: Pair.zkv  (3 bölüm, CASM uzantısı: var)  +  Pair.cfg: "
+                                         "Intro/Ending tuşları ve panel satırları alındı"));
+    EXPECT_EQ (reopened->statusColour(), theme::textDim);
+    EXPECT_EQ (reopened->style().introKey, 3);
+    EXPECT_EQ (reopened->style().endingKey, 2);
+    EXPECT_EQ (reopened->style().cfgPanelLines, (juce::StringArray { "P1,4", "P2,0", "P3,7", "P4,1" }));
+
+    // Saved again, both files keep their bytes.
+    reopened.component->menuItemSelected (4, 0);
+    reopened.dialogs.choose (reopened.folder.file ("Again.zkv"));
+    juce::MemoryBlock zkvAgain, cfgAgain;
+    ASSERT_TRUE (reopened.folder.file ("Again.zkv").loadFileAsData (zkvAgain));
+    ASSERT_TRUE (reopened.folder.file ("Again.cfg").loadFileAsData (cfgAgain));
+    EXPECT_TRUE (zkvAgain == zkvBytes);
+    EXPECT_TRUE (cfgAgain == cfgBytes);
+}
+
+TEST (FileOpen, aZkvWithoutAUsableCfgBesideItStillOpens)
+{
+    struct Case { const char* what; const char* cfgText; const char* statusEnd; bool warning; };
+
+    const Case cases[] = {
+        { "no CFG file", nullptr, ")", false },
+        { "a CFG without its header", "hello\r\n", ")  -  Pop.cfg alınamadı: CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): Pop.cfg", true },
+        { "an empty CFG", "", ")  -  Pop.cfg alınamadı: CFG dosyası boş: Pop.cfg", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        FileRig rig;
+        const auto zkv = zkvOf (smallStyle());
+        writeBytesTo (rig.folder.file ("Pop.zkv"), zkv.getData(), zkv.getSize());
+
+        if (c.cfgText != nullptr)
+            writeTextTo (rig.folder.file ("Pop.cfg"), c.cfgText);
+
+        rig.component->openFile (rig.folder.file ("Pop.zkv"));
+
+        EXPECT_EQ (rig->style().sections.size(), 3u);
+        EXPECT_TRUE (rig->status().endsWith (utf8 (c.statusEnd))) << rig->status();
+        EXPECT_EQ (rig->statusColour(), c.warning ? theme::warning : theme::textDim);
+        EXPECT_EQ (rig->style().introKey, 0);
+        EXPECT_TRUE (rig->style().cfgPanelLines.isEmpty());
+    }
+}
+
 TEST (FileOpen, aFailedLoadLeavesStyleAndViewsAsTheyWere)
 {
     struct Case
@@ -461,6 +529,44 @@ TEST (FileOpen, whatIsNoStyleFileIsRefusedAtOnceAndTheStyleStays)
         rig.component->filesDropped ({ files.file (input.name).getFullPathName() }, 10, 10);
         EXPECT_TRUE (rig->status().startsWith (utf8 (input.message) + files.file (input.name).getFullPathName()));
         EXPECT_EQ (stateOf (*rig), before);
+    }
+}
+
+TEST (FileOpen, aZkvOpensWithoutWaitingForWhatLiesBesideItUnderTheCfgName)
+{
+    struct Case { const char* what; const char* message; const char* size; };
+
+    const Case cases[] = {
+        { "a pipe",          "Dosya okunamadı: ", nullptr },
+        { "a file of 4 GB",  "Dosya çok büyük: ", " (4 GB, en fazla 1 MB)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        FileRig rig;
+        const auto zkv = zkvOf (smallStyle());
+        writeBytesTo (rig.folder.file ("Pop.zkv"), zkv.getData(), zkv.getSize());
+        const auto cfg = rig.folder.file ("Pop.cfg");
+
+        if (c.size == nullptr)
+        {
+            ASSERT_EQ (::mkfifo (cfg.getFullPathName().toRawUTF8(), 0600), 0);
+        }
+        else
+        {
+            ASSERT_TRUE (cfg.create().wasOk() && ::truncate (cfg.getFullPathName().toRawUTF8(), 4LL << 30) == 0);
+        }
+
+        {
+            const Deadline deadline (20s, std::string ("opening a ZKV beside ") + c.what);
+            rig.component->openFile (rig.folder.file ("Pop.zkv"));
+        }
+
+        EXPECT_EQ (rig->style().sections.size(), 3u);
+        EXPECT_TRUE (rig->status().endsWith ("  -  Pop.cfg " + utf8 ("alınamadı: ") + utf8 (c.message) + cfg.getFullPathName()
+                                             + (c.size != nullptr ? c.size : "")))
+            << rig->status();
     }
 }
 

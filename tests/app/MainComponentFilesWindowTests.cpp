@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace orvek
 {
 namespace
@@ -147,6 +149,11 @@ TEST_P (CopyThroughTheDialog, copiesTheSourceToTheTickedSections)
     source.ntt = TranspositionTable::fixed;
     source.volume = 12;
 
+    std::map<juce::String, PartConfigSet> rulesBefore;
+
+    for (const auto* target : { "Main2", "Ending1" })
+        rulesBefore[target] = rig->style().sectionPartConfig (*rig->style().findSection (target));
+
     // Through the CASM panel's buttons, as a user clicks them.
     CasmPanelPeer panel { rig->casmPanel() };
     click (c.casm ? panel.copyCasm() : panel.copyMixer());
@@ -183,8 +190,13 @@ TEST_P (CopyThroughTheDialog, copiesTheSourceToTheTickedSections)
     {
         SCOPED_TRACE (target);
         const auto& copied = rig->style().channelSettings (true, target, 4);
-        EXPECT_EQ (copied.ntt == TranspositionTable::fixed, c.casm);
         EXPECT_EQ (copied.volume == 12, ! c.casm);
+
+        // A mixer copy leaves the rules the section played, a CASM copy brings the source's.
+        if (c.casm)
+            EXPECT_EQ (copied.ntt, TranspositionTable::fixed);
+        else
+            EXPECT_EQ (rig->style().sectionPartConfig (*rig->style().findSection (target)), rulesBefore[target]);
     }
 
     EXPECT_NE (rig->style().channelSettings (true, "Intro1", 4).ntt, TranspositionTable::fixed);

@@ -242,15 +242,16 @@ TEST (CfgReader, ReadRules)
               EXPECT_EQ (mixerOf (s.channelSettings (true, "Main1", 12)), (std::array<int, 4> { 0, 0, 0, 0 }));
               EXPECT_EQ (mixerOf (s.channelSettings (true, "Main1", 13)), (std::array<int, 4> { 5, 6, 7, 8 }));
           } },
-        { "a new section table starts from the section presets", { "[Main:0]", "Bass,10,20,30,40" }, "1 bölüm, 1 kanal satırı",
+        { "a new section table starts as what the section played", { "[Main:0]", "Bass,10,20,30,40" }, "1 bölüm, 1 kanal satırı",
           [] (const Style& s)
           {
-              // Channel 1 is a chord channel globally, but a drum channel in a Main's presets.
-              EXPECT_EQ (s.globalChannels[0].role, (int) ChannelRole::chord);
-              EXPECT_TRUE (s.channelSettings (true, "Main1", 1) == defaultChannelSettings (SectionKind::Main, 1));
-              auto bass = defaultChannelSettings (SectionKind::Main, 11);
-              bass.volume = 10, bass.pan = 20, bass.reverb = 30, bass.chorus = 40;
-              EXPECT_TRUE (s.channelSettings (true, "Main1", 11) == bass);
+              // Channel 1 stays the chord channel it is globally, not the drum of a Main's presets.
+              const auto& main1 = sectionNamed (s, "Main1");
+              EXPECT_EQ (s.sectionPartConfig (main1), Style (sixSections()).sectionPartConfig (main1));
+              auto played = s.playedChannelTable (main1);
+              EXPECT_TRUE (s.channelSettings (true, "Main1", 1) == played[0]);
+              EXPECT_EQ (mixerOf (s.channelSettings (true, "Main1", 11)), (std::array<int, 4> { 10, 20, 30, 40 }));
+              EXPECT_EQ (mixerOf (played[10]), (std::array<int, 4> { 10, 20, 30, 40 }));
           } },
         { "headers without closing bracket, colon or number", { "[Main]", "Perc,1,1,1,1", "[Main:1", "[Main:x]", "[Main:99999999999]", "[Fill:-1" },
           "2 bölüm, 1 kanal satırı; eşleşmeyen bölüm: Main:x, Main:99999999999, Fill:-1",
@@ -323,8 +324,7 @@ TEST (CfgReader, Cfg2AndCfg1ApplyEveryChannelLineToAllSections)
         {
             SCOPED_TRACE (section.name);
             ASSERT_EQ (style.sectionChannels.count (section.name), 1u);
-            EXPECT_EQ (style.channelSettings (true, section.name, 1).role,
-                       defaultChannelSettings (section.kind, 1).role);
+            EXPECT_EQ (style.channelSettings (true, section.name, 1).role, style.globalChannels[0].role);
 
             for (int ch = 9; ch <= 16; ++ch)
             {

@@ -574,6 +574,26 @@ TEST (MidiImportSetUpChecks, warnWhereTheDeviceAndASequencerWouldDiffer)
     EXPECT_EQ (r.style.importWarnings, expected);
 }
 
+TEST (MidiImportSetUpChecks, theFirstSectionsOwnProgramAtTheSetUpTickIsNoSetUpValue)
+{
+    // "SInt" at 0 puts the set-up tick at Main A's start; the program Main A sets there is its
+    // own, so Main B, which sets none, starts on the device from the set-up's program 12.
+    SmfBuilder smf (480, 0);
+    smf.track()
+        .marker (0, "SInt").marker (1920, "Main A").marker (5760, "Main B")
+        .program (0, 2, 12)
+        .program (1920, 2, 20).note (1920, 2, 60)
+        .note (5760, 2, 64)
+        .noteOn (9000, 1, 1, 1);
+    const auto r = importBytes (smf.build());
+    ASSERT_TRUE (r.ok);
+    ASSERT_EQ (r.style.initTick, 1920);
+
+    EXPECT_EQ (r.style.importWarnings,
+               (juce::StringArray { utf8 ("Main2 ch2: cihazda SInt sesi -1/-1/12 çalar; DAW'da önceki bölümden -1/-1/20 "
+                                          "sürerdi — istenen program bölüm başına yazılmalı") }));
+}
+
 TEST (MidiImportSetUpChecks, lateProgramNeedsANoteBeforeItAndOneWithinHalfABeat)
 {
     struct Case { const char* what; int ppqn; uint32_t noteAt, programAt; int expectedDistance; };
