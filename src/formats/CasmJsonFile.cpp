@@ -290,8 +290,8 @@ bool loadCasmJsonText (const juce::String& text, Style& style, juce::String& err
 {
     juce::var root;
 
-    if (! isSafeForJsonParser (text, maxCasmJsonDepth, maxCasmJsonMembers, maxCasmJsonNames) || juce::JSON::parse (text, root).failed()
-         || root.getDynamicObject() == nullptr)
+    if (! isSafeForJsonParser (text, maxCasmJsonDepth, maxCasmJsonMembers, maxCasmJsonNames)
+         || juce::JSON::parse (text, root).failed() || root.getDynamicObject() == nullptr)
     {
         error = parseFailedMessage();
         return false;

@@ -26,7 +26,8 @@ bool saveCasmJsonFile (const Style& style, const juce::File& file, juce::String&
     table that the file leaves out are those the section plays. Sections and notes stay as
     they are. The file is read as readWholeTextFile reads it, up to maxCasmJsonFileBytes; a
     text nested deeper than 64, with an object of more than 2048 members or with more than
-    4096 different member names is refused as one that cannot be parsed. On false the style is left as it was. */
+    4096 different member names is refused as one that cannot be parsed. On false the style
+    is left as it was. */
 bool loadCasmJsonFile (const juce::File& file, Style& style, juce::String& error);
 
 /** loadCasmJsonFile's work on text already read. */

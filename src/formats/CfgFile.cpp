@@ -196,8 +196,8 @@ namespace
             constexpr int maxNameLength = 40;
 
             if (names.size() < maxNamed)
-                names.add (inner.length() > maxNameLength ? inner.substring (0, maxNameLength) + juce::String::fromUTF8 ("…")
-                                                          : inner);
+                names.add (inner.length() <= maxNameLength ? inner
+                                                           : inner.substring (0, maxNameLength) + juce::String::fromUTF8 ("…"));
 
             ++count;
         }
@@ -265,8 +265,11 @@ juce::String writeCfgText (const Style& style)
     if (style.cfgPanelLines.size() == 4)
         lines.addArray (style.cfgPanelLines);
     else
-        for (const auto* line : { "P1,0", "P2,0", "P3,0", "P4,0" })   // (juce's list form is not safe when memory runs out)
+    {
+        // One by one: juce's list form leaves a broken array behind when memory runs out half-way.
+        for (const auto* line : { "P1,0", "P2,0", "P3,0", "P4,0" })
             lines.add (line);
+    }
 
     if (style.introKey > 1)
         lines.add ("INTRO," + juce::String (style.introKey));

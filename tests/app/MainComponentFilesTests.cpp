@@ -1,12 +1,13 @@
 #include "MainComponentRig.h"
 #include "formats/CasmJsonFile.h"
 #include "formats/CfgFile.h"
+#include "formats/FileReading.h"
 #include "formats/MidiImport.h"
 #include "formats/ZkvFile.h"
-#include "formats/FileReading.h"
 #include "support/Deadline.h"
 #include "support/HostileFiles.h"
 #include "support/MidiFixtures.h"
+#include "support/ResidentMemory.h"
 #include "support/StyleBuilder.h"
 #include "ui/CasmPanelPeer.h"
 #include "ui/MixerPanelPeer.h"
@@ -517,7 +518,7 @@ TEST (FileOpen, whatIsNoStyleFileIsRefusedAtOnceAndTheStyleStays)
             ASSERT_EQ (rig.alerts.alerts.size(), 1u);
             EXPECT_EQ (rig.alerts.alerts[0].message, expected);
             EXPECT_EQ (stateOf (*rig), before);
-            EXPECT_LT (residentBytes() - memoryBefore, 50LL * 1024 * 1024);
+            EXPECT_TRUE (holdsAtMostMoreThan (memoryBefore, 50LL * 1024 * 1024));
         }
     }
 
@@ -601,7 +602,7 @@ TEST (FileOpen, filesAsBigAsTheirBoundLoadOrAreRefusedAtOnce)
                                   + named.joinIntoString (", ") + utf8 (" … ve ") + juce::String (unmatched - 10)
                                   + " daha)");
     EXPECT_EQ (rig->style().channelSettings (true, "Main1", 9).volume, 1);
-    EXPECT_LT (residentBytes() - memoryBefore, 50LL * 1024 * 1024);
+    EXPECT_TRUE (holdsAtMostMoreThan (memoryBefore, 50LL * 1024 * 1024));
 
     // A CASM JSON as big as its bound, of names that match nothing: refused before the parser
     // would take minutes over them.
@@ -622,7 +623,7 @@ TEST (FileOpen, filesAsBigAsTheirBoundLoadOrAreRefusedAtOnce)
 
     EXPECT_EQ (rig->status(), utf8 ("JSON çözümlenemedi"));
     EXPECT_EQ (stateOf (*rig), before);
-    EXPECT_LT (residentBytes() - memoryBefore, 50LL * 1024 * 1024);
+    EXPECT_TRUE (holdsAtMostMoreThan (memoryBefore, 50LL * 1024 * 1024));
 }
 
 TEST (FileOpen, casmAndCfgChangeTheStyleInPlaceAndKeepPlaying)

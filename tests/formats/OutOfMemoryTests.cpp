@@ -108,6 +108,7 @@ namespace
         { "MidiLoad", "in.mid",  [] (Style& s, const juce::File& f, juce::String& e) { return loadMidiStyleFile (f, s, e, 2); } },
         { "ZkvLoad",  "in.zkv",  [] (Style& s, const juce::File& f, juce::String& e) { return loadZkvFile (f, s, e); } },
         { "CfgLoad",  "in.cfg",  [] (Style& s, const juce::File& f, juce::String& e) { return loadCfgFile (f, s, summary, e); } },
+        { "CfgKeysLoad", "in.cfg", [] (Style& s, const juce::File& f, juce::String& e) { return loadCfgDeviceLines (f, s, e); } },
         { "CasmLoad", "in.json", [] (Style& s, const juce::File& f, juce::String& e) { return loadCasmJsonFile (f, s, e); } },
         { "MidiSave", "out",     [] (Style& s, const juce::File& f, juce::String& e) { return saveMidiStyleFile (s, f, e); } },
         { "ZkvSave",  "out",     [] (Style& s, const juce::File& f, juce::String& e) { return saveZkvFile (s, f, e); } },

@@ -54,23 +54,4 @@ private:
     Deadline& operator= (const Deadline&) = delete;
 };
 
-/** This process's resident memory, in bytes, as the kernel counts it (VmRSS). */
-inline long long residentBytes()
-{
-    long long kilobytes = -1;
-
-    if (auto* status = std::fopen ("/proc/self/status", "r"))
-    {
-        char line[256];
-
-        while (std::fgets (line, sizeof (line), status) != nullptr)
-            if (std::sscanf (line, "VmRSS: %lld kB", &kilobytes) == 1)
-                break;
-
-        std::fclose (status);
-    }
-
-    return kilobytes * 1024;
-}
-
 } // namespace orvek::test
