@@ -3,6 +3,7 @@
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <cerrno>
  #include <cstdio>
+ #include <cstdlib>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -22,6 +23,15 @@ namespace
         to a link, a relative link); empty for links that go round in a circle. */
     juce::File followLinks (const juce::File& file)
     {
+        // As the system resolves it, folders on the way included, when it leads to something.
+        if (char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr))
+        {
+            const juce::File real (juce::String::fromUTF8 (resolved));
+            std::free (resolved);
+            return real;
+        }
+
+        // A link to a file not made yet: followed link by link.
         constexpr int maxLinks = 40;   // as the kernel allows
         auto current = file;
 
