@@ -5,6 +5,7 @@
  #include <cstdio>
  #include <cstdlib>
  #include <fcntl.h>
+ #include <memory>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -24,12 +25,11 @@ namespace
     juce::File followLinks (const juce::File& file)
     {
         // As the system resolves it, folders on the way included, when it leads to something.
-        if (char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr))
-        {
-            const juce::File real (juce::String::fromUTF8 (resolved));
-            std::free (resolved);
-            return real;
-        }
+        const std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (file.getFullPathName().toRawUTF8(), nullptr),
+                                                                     &std::free);
+
+        if (resolved != nullptr)
+            return juce::File (juce::String::fromUTF8 (resolved.get()));
 
         // A link to a file not made yet: followed link by link.
         constexpr int maxLinks = 40;   // as the kernel allows
