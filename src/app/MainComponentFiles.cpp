@@ -320,9 +320,18 @@ void MainComponent::saveZkvAs()
 
     if (report.overflowList.isNotEmpty())
     {
-        showError (utf8 ("Bölüm tick sınırı aşıldı (Event.tick 16 bit): ") + report.overflowList
-                   + utf8 (" — bu ölçüde bir bölüm en fazla ") + juce::String (report.maxMeasures)
-                   + utf8 (" ölçü olabilir. Bölümü ikiye bölün ya da ölçü sayısını kısaltın."));
+        const auto refusal = utf8 ("Bölüm tick sınırı aşıldı (Event.tick 16 bit): ") + report.overflowList;
+
+        // Splitting or shortening a section cannot help when a single bar is already too long.
+        if (report.maxMeasures < 1)
+            showError (refusal + utf8 (" — ") + juce::String (style.ppqn) + " PPQN ve "
+                       + juce::String (style.timeSigNumerator) + "/" + juce::String (style.timeSigDenominator)
+                       + utf8 (" ölçüde tek bir ölçü ") + juce::String (ticksPerMeasure (style))
+                       + utf8 (" tick sürer; cihaz bir bölümde en fazla 65535 tick tutar."));
+        else
+            showError (refusal + utf8 (" — bu ölçüde bir bölüm en fazla ") + juce::String (report.maxMeasures)
+                       + utf8 (" ölçü olabilir. Bölümü ikiye bölün ya da ölçü sayısını kısaltın."));
+
         return;
     }
 

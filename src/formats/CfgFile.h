@@ -16,12 +16,17 @@ juce::String writeCfgText (const Style& style);
     once the whole text is written. A style without sections is refused. */
 bool saveCfgFile (const Style& style, const juce::File& file, juce::String& error);
 
+/** Reads a CFG file's text as loadCfgFile does: a regular file of at most maxCfgFileBytes
+    (readWholeTextFile); on false, error says why. */
+bool readCfgText (const juce::File& file, juce::String& text, juce::String& error);
+
 /** Applies a CFG file to the style in place: the matched sections' mixer values of channels
     9..16 (tables and the controllers at the section starts), the panel lines and the keys.
     On false the style is left as it was. */
 bool loadCfgFile (const juce::File& file, Style& style, juce::String& summary, juce::String& error);
 
-/** loadCfgFile's work on text already read; fileName is what the messages name. */
+/** loadCfgFile's work on text already read; fileName is what the messages name. Headers that
+    match no section are named in the summary, the first ten of them and how many more. */
 bool loadCfgText (const juce::String& text, const juce::String& fileName, Style& style,
                   juce::String& summary, juce::String& error);
 

@@ -1,6 +1,7 @@
 #include "MidiImport.h"
 
 #include "ByteReader.h"
+#include "FileReading.h"
 #include "model/SetupRegion.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -218,7 +219,13 @@ namespace
             return false;
         }
 
-        if (midi.getTimeFormat() <= 0)
+        if (midi.getTimeFormat() == 0)
+        {
+            message = utf8 ("MIDI başlığının zaman bölümü 0: çeyrek nota başına tick sayısı (PPQN) yok");
+            return false;
+        }
+
+        if (midi.getTimeFormat() < 0)
         {
             message = utf8 ("SMPTE zaman formatı desteklenmiyor (PPQN gerekli)");
             return false;
@@ -573,15 +580,19 @@ int parseVariationNumber (const juce::String& markerText, const juce::String& ki
 
 bool loadMidiStyleFile (const juce::File& file, Style& style, juce::String& message, int bendRange)
 {
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes))
+    return withoutExceptions (FileAccess::reading, file, message, [&]
     {
-        message = utf8 ("Dosya okunamadı: ") + file.getFullPathName();
-        return false;
-    }
+        // Filled apart, so that the style is not half filled when memory runs out on the way.
+        juce::MemoryBlock bytes;
+        Style imported;
 
-    return importMidiStyle (bytes, file.getFileName(), style, message, bendRange);
+        if (! readWholeFile (file, maxMidiFileBytes, bytes, message)
+             || ! importMidiStyle (bytes, file.getFileName(), imported, message, bendRange))
+            return false;
+
+        style = std::move (imported);
+        return true;
+    });
 }
 
 bool importMidiStyle (const juce::MemoryBlock& bytes, const juce::String& fileName,

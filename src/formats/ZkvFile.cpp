@@ -1,6 +1,7 @@
 #include "ZkvFile.h"
 
 #include "ByteReader.h"
+#include "FileReading.h"
 #include "FileWriting.h"
 #include "model/ParameterSettings.h"
 #include "model/SetupRegion.h"
@@ -683,12 +684,11 @@ bool saveZkvFile (const Style& style, const juce::File& file, juce::String& erro
         return false;
     }
 
-    juce::MemoryBlock bytes;
-
-    if (! writeZkvStyle (style, bytes, error))
-        return false;
-
-    return replaceFileContent (file, bytes, error);
+    return withoutExceptions (FileAccess::writing, file, error, [&]
+    {
+        juce::MemoryBlock bytes;
+        return writeZkvStyle (style, bytes, error) && replaceFileContent (file, bytes, error);
+    });
 }
 
 //==============================================================================
@@ -893,15 +893,13 @@ bool readZkvStyle (const juce::MemoryBlock& bytes, const juce::String& fileName,
 
 bool loadZkvFile (const juce::File& file, Style& style, juce::String& error)
 {
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes))
+    return withoutExceptions (FileAccess::reading, file, error, [&]
     {
-        error = juce::String::fromUTF8 ("Dosya okunamadı: ") + file.getFullPathName();
-        return false;
-    }
+        juce::MemoryBlock bytes;
 
-    return readZkvStyle (bytes, file.getFileName(), style, error);
+        return readWholeFile (file, maxZkvFileBytes, bytes, error)
+            && readZkvStyle (bytes, file.getFileName(), style, error);
+    });
 }
 
 } // namespace orvek

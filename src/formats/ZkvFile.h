@@ -99,6 +99,8 @@ bool saveZkvFile (const Style& style, const juce::File& file, juce::String& erro
     them. */
 bool readZkvStyle (const juce::MemoryBlock& bytes, const juce::String& fileName, Style& style, juce::String& error);
 
+/** Reads a ZKV file with readZkvStyle: "Dosya okunamadı: <full path>" when it cannot be read or
+    is no regular file, and the size when it is larger than maxZkvFileBytes (readWholeFile). */
 bool loadZkvFile (const juce::File& file, Style& style, juce::String& error);
 
 } // namespace orvek

@@ -1,6 +1,7 @@
 #include "MainComponentRig.h"
 #include "formats/CfgFile.h"
 #include "formats/ZkvFile.h"
+#include "support/HostileFiles.h"
 #include "support/MessagePump.h"
 #include "support/MidiFixtures.h"
 #include "support/AlertWindows.h"
@@ -456,6 +457,37 @@ TEST (ProgramFiles, aMidiFileOnTheCommandLineOpens)
     ASSERT_TRUE (program.closeAndWaitForExit (30s, &exitCode));
     EXPECT_EQ (exitCode, 0);
 }
+
+// A file named on the command line that is no style is refused at once: the window paints,
+// shows the refusal and still answers its close request. (A folder there is passed over.)
+class CommandLineFileThatIsNoStyle : public ::testing::TestWithParam<const char*> {};
+
+TEST_P (CommandLineFileThatIsNoStyle, isRefusedWithAnAlertAndTheWindowStaysAnswering)
+{
+    const HostileFiles files;
+    ASSERT_TRUE (files.ok);
+
+    ProgramOptions options;
+    options.arguments = { files.file (GetParam()).getFullPathName() };
+    ProgramUnderX program (options);
+    ASSERT_TRUE (program.start());
+
+    XWindowId alert = 0;
+    ASSERT_TRUE (program.waitForWindow ("Velmora Style Ardeno", 20s, &alert));
+    EXPECT_TRUE (waitUntilAlertDrawn (program, alert));
+
+    int exitCode = -1;
+    ASSERT_TRUE (program.closeAndWaitForExit (30s, &exitCode));
+    EXPECT_EQ (exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (HostileFiles, CommandLineFileThatIsNoStyle,
+                          ::testing::Values ("pipe.mid", "zero.zkv", "huge.mid", "unreadable.json", "headers.cfg"),
+                          [] (const auto& paramInfo)
+                          {
+                              return juce::File::createFileWithoutCheckingPath (paramInfo.param)
+                                         .getFileNameWithoutExtension().toStdString();
+                          });
 
 } // namespace
 } // namespace orvek

@@ -462,12 +462,16 @@ TEST (MidiImportFailures, refusesWhatItCannotReadAndLeavesTheStyleUntouched)
     smpte.setDivisionWord (0xE728);   // 25 fps, 40 subframes
     smpte.track().marker (0, "Main A").noteOn (10, 1, 60, 90);
 
+    SmfBuilder noDivision (0, 1);
+    noDivision.track().marker (0, "Main A").noteOn (10, 1, 60, 90);
+
     auto cutTrack = test::sectionedStyle().build();
     cutTrack.resize (cutTrack.size() - 10);
 
     struct Case { const char* what; Bytes bytes; const char* message; };
     const Case cases[] = {
         { "SMPTE time", smpte.build(), "SMPTE zaman formatı desteklenmiyor (PPQN gerekli)" },
+        { "division 0", noDivision.build(), "MIDI başlığının zaman bölümü 0: çeyrek nota başına tick sayısı (PPQN) yok" },
         { "empty", {}, "MIDI dosyası çözümlenemedi" },
         { "not MIDI", { 'R', 'I', 'F', 'F', 0, 0, 0, 4, 'W', 'A', 'V', 'E' }, "MIDI dosyası çözümlenemedi" },
         { "header only half there", { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1 }, "MIDI dosyası çözümlenemedi" },
