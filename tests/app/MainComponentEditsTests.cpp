@@ -416,12 +416,12 @@ TEST (MixerSync, everySectionShowsAndSavesWhatItPlaysAfterAMixerEdit)
 
         for (const auto& section : reloaded.sections)
         {
-            for (int c = 8; c < 16; ++c)
+            for (int index = 8; index < 16; ++index)
             {
                 ChannelSettings before, after;
-                rig->style().playedMixerValues (&section, c, before);
-                reloaded.playedMixerValues (&section, c, after);
-                EXPECT_EQ (after, before) << section.name << " channel " << c + 1;
+                rig->style().playedMixerValues (&section, index, before);
+                reloaded.playedMixerValues (&section, index, after);
+                EXPECT_EQ (after, before) << section.name << " channel " << index + 1;
             }
         }
     }
