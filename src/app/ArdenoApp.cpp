@@ -75,6 +75,14 @@ void ArdenoApp::Window::focusGained (FocusChangeType cause)
         juce::DocumentWindow::focusGained (cause);
 }
 
+bool ArdenoApp::Window::keyPressed (const juce::KeyPress& key)
+{
+    if (auto* content = getContentComponent(); content != nullptr && content->keyPressed (key))
+        return true;
+
+    return juce::DocumentWindow::keyPressed (key);
+}
+
 juce::File ArdenoApp::firstFileArgument (const juce::StringArray& arguments)
 {
     for (const auto& argument : arguments)
