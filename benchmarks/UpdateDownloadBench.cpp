@@ -1,6 +1,7 @@
 // The installer download from a loopback server (256 MB at 100 MB/s or more, under 16 MB of
 // memory growth) and the digest check made again on the message thread right before the
-// hand-over (64 MB in under 0.5 s), and the digest's own speed beside juce::SHA256.
+// hand-over, in the very file the download created (64 MB in under 0.5 s), and the digest's
+// own speed beside juce::SHA256.
 
 #include "update/LoopbackServer.h"
 #include "update/InstallerDownload.h"
@@ -119,7 +120,6 @@ namespace
         info.sha256 = sha256OfFile (served);
 
         test::TemporaryFolder temp;
-        const auto target = installerFileFor ("style-ardeno", "1.2.0", temp.get());
         VerificationClock progress;
         double growth = 0.0, transferMs = 0.0, verifyMs = 0.0;
 
@@ -127,10 +127,13 @@ namespace
         {
             ResidentPeak peak;
             WebRequest request;
+            InstallerPlace place (temp.get(), installerFileName ("style-ardeno", "1.2.0"));
             const auto started = juce::Time::getMillisecondCounterHiRes();
 
-            if (! downloadInstaller (info, target, request, progress).succeeded)
+            if (! downloadInstaller (info, place, request, progress).succeeded)
                 state.SkipWithError ("the download failed");
+
+            place.discard();
 
             transferMs += progress.verifyingSince - started;
             verifyMs += juce::Time::getMillisecondCounterHiRes() - progress.verifyingSince;
@@ -153,14 +156,30 @@ namespace
     {
         const auto size = state.range (0) * megabyte;
         test::TemporaryFolder temp;
-        const auto file = writePatternFile (temp.file ("Velmora-style-ardeno-Setup-1.2.0.exe"), size);
+        InstallerPlace place (temp.get(), installerFileName ("style-ardeno", "1.2.0"));
+        juce::MemoryBlock piece ((size_t) megabyte);
+
+        for (size_t i = 0; i < piece.getSize(); ++i)
+            piece[i] = (char) ((i * 13) & 0xff);
+
+        bool written = place.create();
+
+        for (juce::int64 done = 0; written && done < size; done += megabyte)
+            written = place.write (piece.getData(), piece.getSize());
+
+        if (! place.finishWriting() || ! written)
+        {
+            state.SkipWithError ("the installer could not be written");
+            return;
+        }
+
         juce::String digest;
         double totalMs = 0.0;
 
         for (auto _ : state)
         {
             const auto started = juce::Time::getMillisecondCounterHiRes();
-            digest = sha256OfFile (file);
+            digest = place.digest();
             totalMs += juce::Time::getMillisecondCounterHiRes() - started;
         }
 
