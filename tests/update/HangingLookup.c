@@ -31,6 +31,7 @@ static const char hangingDomain[] = "lookup-hangs.test";
 static atomic_int started;
 static atomic_int ended;
 static _Atomic double secondsSet = -1.0;
+static _Atomic (GetAddrInfo) nextGetAddrInfo;   /* the definition after this one */
 
 void orvekHangingLookupSetSeconds (double seconds)   { secondsSet = seconds; }
 int orvekHangingLookupsStarted (void)                 { return started; }
@@ -105,11 +106,10 @@ int getaddrinfo (const char* node, const char* service, const struct addrinfo* h
         return EAI_AGAIN;
     }
 
-    static _Atomic (GetAddrInfo) next = NULL;
-    GetAddrInfo system = next;
+    GetAddrInfo system = nextGetAddrInfo;
 
     if (system == NULL)
-        next = system = (GetAddrInfo) dlsym (RTLD_NEXT, "getaddrinfo");
+        nextGetAddrInfo = system = (GetAddrInfo) dlsym (RTLD_NEXT, "getaddrinfo");
 
     return system != NULL ? system (node, service, hints, result) : EAI_SYSTEM;
 }
