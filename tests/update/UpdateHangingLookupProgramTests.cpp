@@ -36,9 +36,12 @@ protected:
         o.environment["ORVEK_LOOKUP_HANG_LOG"] = lookupLog.getFullPathName();
 
        #if ORVEK_ADDRESS_SANITIZER
-        // The leak the test binaries know of in a library we do not own, for the program too.
+        // JUCE opens the X libraries itself and closes them at quit, before the leak check, which
+        // then cannot tell where their allocations came from. Loaded from the start they stay,
+        // and what they keep to the end is theirs, not ours.
+        o.environment["LD_PRELOAD"] << ":libX11.so.6:libXext.so.6:libXcursor.so.1:libXinerama.so.1:libXrender.so.1:libXrandr.so.2";
         const auto suppressions = server.workFolder().file ("lsan.supp");
-        suppressions.replaceWithText ("leak:libfontconfig.so\n");
+        suppressions.replaceWithText ("leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\n");
         const auto* lsan = std::getenv ("LSAN_OPTIONS");
         o.environment["LSAN_OPTIONS"] = (lsan != nullptr && *lsan != '\0' ? juce::String (lsan) + ":" : juce::String())
                                       + "suppressions=" + suppressions.getFullPathName();
