@@ -31,12 +31,23 @@ void updateDialogResult (int result, const UpdateInfo& info);
 juce::String text (const char* utf8) { return updateTexts::get (utf8); }
 
 //==============================================================================
-/** Update threads that were cancelled while blocked where no cancel reaches them, each left to
-    end by itself and deleted on the message thread once it has. The list is never destroyed:
-    a thread still blocked when the process exits simply ends with it. */
-std::vector<std::unique_ptr<juce::Thread>>& leftThreads()
+/** A thread of the update service. It may block where no cancel reaches it (a host's name
+    lookup), so it can be left to end by itself. */
+class UpdateThread : public juce::Thread
 {
-    static auto* threads = new std::vector<std::unique_ptr<juce::Thread>>();
+public:
+    using juce::Thread::Thread;
+
+    /** Cancels its request and drops what it would report, without waiting (message thread). */
+    virtual void leave (WebRequest::WhileConnecting whileConnecting) = 0;
+};
+
+/** Update threads that were cancelled while blocked, each left to end by itself and deleted on
+    the message thread once it has. The list is never destroyed: a thread still blocked when the
+    process exits simply ends with it. */
+std::vector<std::unique_ptr<UpdateThread>>& leftThreads()
+{
+    static auto* threads = new std::vector<std::unique_ptr<UpdateThread>>();
     return *threads;
 }
 
@@ -49,7 +60,7 @@ void deleteEndedLeftThreads()
 }
 
 /** Deletes a thread that has ended, or leaves it to end by itself; never waits for it. */
-void retire (std::unique_ptr<juce::Thread> thread)
+void retire (std::unique_ptr<UpdateThread> thread)
 {
     deleteEndedLeftThreads();
 
@@ -58,18 +69,17 @@ void retire (std::unique_ptr<juce::Thread> thread)
 }
 
 //==============================================================================
-class CheckThread final : public juce::Thread
+class CheckThread final : public UpdateThread
 {
 public:
     CheckThread (juce::uint32 serialToUse, const juce::String& appIdToUse)
-        : juce::Thread ("VelmoraUpdateCheck"), serial (serialToUse), appId (appIdToUse)
+        : UpdateThread ("VelmoraUpdateCheck"), serial (serialToUse), appId (appIdToUse)
     {
     }
 
     void run() override;
 
-    /** Cancels the fetch and drops its result, without waiting (message thread). */
-    void leave()
+    void leave (WebRequest::WhileConnecting whileConnecting) override
     {
         {
             const std::lock_guard<std::mutex> guard (postLock);
@@ -77,7 +87,7 @@ public:
         }
 
         signalThreadShouldExit();
-        request.cancel();
+        request.cancel (whileConnecting);
     }
 
     juce::uint32 getSerial() const noexcept { return serial; }
@@ -106,12 +116,12 @@ public:
 //==============================================================================
 /** The download's own thread: fetches the installer into its place and verifies it. It knows
     nothing of the window; the window's timer reads what it publishes. */
-class DownloadThread final : public juce::Thread,
+class DownloadThread final : public UpdateThread,
                              private DownloadProgress
 {
 public:
     DownloadThread (const UpdateInfo& infoToUse, std::shared_ptr<InstallerPlace> placeToUse)
-        : juce::Thread ("VelmoraUpdateDownload"), info (infoToUse), place (std::move (placeToUse))
+        : UpdateThread ("VelmoraUpdateDownload"), info (infoToUse), place (std::move (placeToUse))
     {
     }
 
@@ -122,11 +132,10 @@ public:
         result = outcome;
     }
 
-    /** Cancels the transfer without waiting (message thread). */
-    void leave()
+    void leave (WebRequest::WhileConnecting whileConnecting) override
     {
         signalThreadShouldExit();
-        request.cancel();
+        request.cancel (whileConnecting);
     }
 
     DownloadResult getResult() const
@@ -216,7 +225,7 @@ public:
 private:
     void timerCallback() override;
     void complete (bool userPressedCancel);
-    void stopThread (int waitMs);
+    void stopThread (WebRequest::WhileConnecting whileConnecting, int waitMs);
 
     const UpdateInfo info;
     const std::shared_ptr<InstallerPlace> place;
@@ -409,7 +418,7 @@ Downloader::~Downloader()
     window = nullptr;
 
     if (thread != nullptr)
-        stopThread (0);
+        stopThread (WebRequest::WhileConnecting::interrupt, 0);
 }
 
 bool Downloader::launch()
@@ -438,9 +447,9 @@ void Downloader::timerCallback()
     window->setMessage (thread->getStatus());
 }
 
-void Downloader::stopThread (int waitMs)
+void Downloader::stopThread (WebRequest::WhileConnecting whileConnecting, int waitMs)
 {
-    thread->leave();
+    thread->leave (whileConnecting);
 
     if (waitMs > 0)
         thread->waitForThreadToExit (waitMs);
@@ -464,7 +473,9 @@ void Downloader::complete (bool userPressedCancel)
     if (userPressedCancel)
         place->discard();   // first: a thread left running creates nothing after it
 
-    stopThread (0);
+    // The program goes on: a connection still being made is left to its own time-outs rather
+    // than cancelled, which would hold every later request until a hanging lookup ends.
+    stopThread (WebRequest::WhileConnecting::finish, 0);
 
     const auto quit = completeDownload (result, userPressedCancel, *place, info.sha256, handOverPlatform);
 
@@ -483,7 +494,7 @@ void Downloader::abandon (int waitMs)
 
     window = nullptr;
     place->discard();
-    stopThread (waitMs);
+    stopThread (WebRequest::WhileConnecting::interrupt, waitMs);
 }
 
 void updateDialogResult (int result, const UpdateInfo& info)
@@ -635,12 +646,17 @@ void shutdownUpdateService()
     auto check = std::move (service.checkThread);
     std::unique_ptr<Downloader> downloader (std::exchange (service.downloader, nullptr));
 
-    // Both are cancelled before either is waited for, and share one short wait.
+    // Every stream is cancelled, whatever it is doing, so that no thread left behind still works
+    // while the process exits: one blocked in a lookup then waits there. The current two are
+    // cancelled before either is waited for, and share one short wait.
+    for (auto& left : leftThreads())
+        left->leave (WebRequest::WhileConnecting::interrupt);
+
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + quitWaitMs;
     const auto remainingMs = [deadline] { return juce::jmax (0, (int) (deadline - juce::Time::getMillisecondCounterHiRes())); };
 
     if (check != nullptr)
-        check->leave();
+        check->leave (WebRequest::WhileConnecting::interrupt);
 
     if (downloader != nullptr)
         downloader->abandon (remainingMs());

@@ -32,8 +32,9 @@ bool WebRequest::open (const juce::String& address, int connectionTimeoutMs, con
         if (wasCancelled())
             return false;
 
-        const auto connected = webStream->connect (nullptr);
-        statusCode = connected && ! wasCancelled() ? webStream->getStatusCode() : 0;
+        const auto answered = webStream->connect (nullptr);
+        connected();
+        statusCode = answered && ! wasCancelled() ? webStream->getStatusCode() : 0;
 
         if (statusCode == 200)
         {
@@ -54,26 +55,24 @@ bool WebRequest::open (const juce::String& address, int connectionTimeoutMs, con
     }
 }
 
-void WebRequest::cancel()
+void WebRequest::cancel (WhileConnecting whileConnecting)
 {
     Stream toCancel;
 
     {
         const std::lock_guard<std::mutex> guard (lock);
+        cancelled = true;
 
-        if (cancelled)
+        if (stream == nullptr || streamCancelled || (connecting && whileConnecting == WhileConnecting::finish))
             return;
 
-        cancelled = true;
+        streamCancelled = true;
         toCancel = stream;
     }
 
-    if (toCancel == nullptr)
-        return;
-
-    // Cancelling a stream whose host is still being looked up waits for the lookup to end, on
-    // whichever thread cancels it: never the caller's. Without a thread to spare, the opening
-    // thread's own time-outs end the request.
+    // Cancelling a stream whose host is still being looked up waits for the lookup to end (libcurl
+    // joins its resolver), holding JUCE's one lock of all its streams: never on the caller's
+    // thread. Without a thread to spare, the opening thread's own time-outs end the request.
     juce::Thread::launch ([toCancel] { toCancel->cancel(); });
 }
 
@@ -98,7 +97,15 @@ void WebRequest::setStream (Stream newStream)
         const std::lock_guard<std::mutex> guard (lock);
         old = std::move (stream);
         stream = std::move (newStream);
+        connecting = stream != nullptr;
+        streamCancelled = false;
     }
+}
+
+void WebRequest::connected()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    connecting = false;
 }
 
 } // namespace orvek

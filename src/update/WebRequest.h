@@ -35,8 +35,18 @@ public:
     /** The body of a successful open; null otherwise. Used by the opening thread only. */
     juce::InputStream* getBody() const noexcept { return bodyStream; }
 
-    /** Cancels the request from any thread and returns at once. */
-    void cancel();
+    /** What a cancel does to a stream that is still connecting (its host's name lookup, the
+        connection, the answer's headers). */
+    enum class WhileConnecting
+    {
+        interrupt,  // cancelled as well, on a thread of its own, which then holds every other
+                    // request's stream until a hanging lookup ends
+        finish      // left to libcurl's own time-outs, after which the opening thread gives up
+    };
+
+    /** Cancels the request from any thread and returns at once; a stream that is being read
+        is cancelled in any case. */
+    void cancel (WhileConnecting whileConnecting = WhileConnecting::interrupt);
 
     bool wasCancelled() const;
 
@@ -47,9 +57,12 @@ private:
     using Stream = std::shared_ptr<juce::WebInputStream>;
 
     void setStream (Stream newStream);
+    void connected();
 
     mutable std::mutex lock;
     Stream stream;                          // guarded by lock (replaced by the opening thread)
+    bool connecting = false;                // guarded by lock: the stream has not answered yet
+    bool streamCancelled = false;           // guarded by lock: the stream's cancel is under way
     juce::InputStream* bodyStream = nullptr;
     bool cancelled = false;
     int statusCode = 0;

@@ -320,12 +320,14 @@ TEST_F (UpdateWindows, cancelWhileTheInstallerHostIsLookedUpReturnsAtOnce)
     EXPECT_EQ (temporaryEntries(), 0);
     EXPECT_EQ (platform.boxes.size(), 1u) << "a cancel shows nothing";
 
-    // The program goes on meanwhile: a new check offers the version again.
+    // The program goes on meanwhile, and so do its requests: a new check answers while the
+    // cancelled download's lookup still hangs.
     server.setRoute ("/manifest.txt", test::ServedRoute::text (
         "{\"apps\":{\"style-ardeno\":{\"version\":\"1.1.27\",\"url\":\"https://h/S.exe\",\"sha256\":\"ab\"}}}"));
     startUpdateCheck (true);
     ASSERT_TRUE (test::pumpUntil (30s, [this] { return platform.boxes.size() == 2; }));
     EXPECT_EQ (platform.boxes[1].message, utf8 ("Sürüm güncel: 1.1.27"));
+    EXPECT_EQ (orvekHangingLookupsEnded(), lookupsEndedBefore) << "the check waited for the other request's lookup";
 
     expectTheLeftThreadToEndQuietly (2);
 }
