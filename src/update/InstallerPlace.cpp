@@ -1,5 +1,6 @@
 #include "InstallerPlace.h"
 
+#include "InstallerDownload.h"
 #include "Sha256.h"
 
 #if JUCE_WINDOWS
@@ -220,14 +221,7 @@ juce::String InstallerPlace::digest() const
     }
 
    #if JUCE_WINDOWS
-    juce::FileInputStream input (created);
-
-    if (! input.openedOk())
-        return {};
-
-    Sha256 sha;
-    sha.updateFromStream (input);
-    return sha.toHexString();
+    return sha256OfFile (created);   // the user's own folder: the name is the file
    #else
     const auto fd = ::open (created.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
 

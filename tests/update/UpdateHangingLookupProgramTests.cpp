@@ -15,14 +15,6 @@ namespace
 
 using namespace test;
 
-#if defined (__SANITIZE_ADDRESS__)
- #define ORVEK_ADDRESS_SANITIZER 1
-#elif defined (__has_feature)
- #if __has_feature (address_sanitizer)
-  #define ORVEK_ADDRESS_SANITIZER 1
- #endif
-#endif
-
 class HangingLookupProgram : public UpdateProgramRig
 {
 protected:
@@ -35,7 +27,7 @@ protected:
         o.environment["ORVEK_LOOKUP_HANG_SECONDS"] = "30";
         o.environment["ORVEK_LOOKUP_HANG_LOG"] = lookupLog.getFullPathName();
 
-       #if ORVEK_ADDRESS_SANITIZER
+       #if ORVEK_SANITIZED_PROGRAM
         // JUCE opens the X libraries itself and closes them at quit, before the leak check, which
         // then cannot tell where their allocations came from. Loaded from the start they stay,
         // and what they keep to the end is theirs, not ours.

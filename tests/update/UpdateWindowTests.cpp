@@ -129,6 +129,27 @@ protected:
         return platform.tempFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
     }
 
+    /** Offers a slow installer (4 MB in pieces of 2000 bytes), accepts it, and returns the
+        progress window once the download has asked for the file. */
+    juce::AlertWindow* acceptASlowDownload()
+    {
+        offerInstaller (4000000, {}, 2000);
+        startUpdateCheck (true);
+
+        auto* dialog = waitForAlert (utf8 ("Velmora güncellemesi"));
+
+        if (dialog == nullptr)
+            return nullptr;
+
+        dialog->triggerButtonClick (utf8 ("Güncelle"));
+        auto* progress = waitForAlert (utf8 ("Güncelleme indiriliyor: 1.2.0"));
+
+        if (progress == nullptr || ! test::pumpUntil (30s, [this] { return installerRequests() == 1; }))
+            return nullptr;
+
+        return progress;
+    }
+
     /** Offers an installer on a host whose name lookup hangs, accepts it, and waits until the
         progress window shows "Bağlanıyor..." while the lookup hangs. */
     juce::AlertWindow* acceptAnInstallerWhoseHostHangs()
@@ -224,16 +245,8 @@ TEST_F (UpdateWindows, aWrongDigestEndsInAWarningAndTheProgramStays)
 TEST_F (UpdateWindows, cancelStopsASlowDownloadWithinTwoSeconds)
 {
     test::RecordingLogger logger;
-    offerInstaller (4000000, {}, 2000);
-    startUpdateCheck (true);
-
-    auto* dialog = waitForAlert (utf8 ("Velmora güncellemesi"));
-    ASSERT_NE (dialog, nullptr);
-    dialog->triggerButtonClick (utf8 ("Güncelle"));
-
-    auto* progress = waitForAlert (utf8 ("Güncelleme indiriliyor: 1.2.0"));
-    ASSERT_NE (progress, nullptr);
-    ASSERT_TRUE (test::pumpUntil (30s, [this] { return installerRequests() == 1; }));
+    auto* progress = acceptASlowDownload();
+    ASSERT_NE (progress, nullptr) << "the download never started";
 
     const auto cancelledAt = juce::Time::getMillisecondCounterHiRes();
     progress->triggerButtonClick (utf8 ("İptal"));
@@ -350,15 +363,8 @@ TEST_F (UpdateWindows, shutdownWhileTheInstallerHostIsLookedUpReturnsAtOnce)
 
 TEST_F (UpdateWindows, onlyEscapeAndAClickCancelTheProgressWindow)
 {
-    offerInstaller (4000000, {}, 2000);
-    startUpdateCheck (true);
-
-    auto* dialog = waitForAlert (utf8 ("Velmora güncellemesi"));
-    ASSERT_NE (dialog, nullptr);
-    dialog->triggerButtonClick (utf8 ("Güncelle"));
-    auto* progress = waitForAlert (utf8 ("Güncelleme indiriliyor: 1.2.0"));
-    ASSERT_NE (progress, nullptr);
-    ASSERT_TRUE (test::pumpUntil (30s, [this] { return installerRequests() == 1; }));
+    auto* progress = acceptASlowDownload();
+    ASSERT_NE (progress, nullptr) << "the download never started";
 
     // Return, as a second or held press on the offer would give it, goes to the window's own
     // key handling and to its peer, as a user's key does; neither cancels.
