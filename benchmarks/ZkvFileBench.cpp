@@ -102,6 +102,22 @@ namespace
         addMemoryCounters (state, bytes.getSize());
     }
 
+    /** What the device-size label costs after every edit: the writer's encoding, counted only. */
+    void measureZkv (benchmark::State& state)
+    {
+        const auto style = makeBenchStyle();
+        ZkvFileSize size;
+
+        for (auto _ : state)
+        {
+            size = measureZkvFile (style);
+            benchmark::DoNotOptimize (size.totalEvents);
+        }
+
+        state.counters["events_per_s"] = benchmark::Counter (styleEvents, benchmark::Counter::kIsIterationInvariantRate);
+        state.counters["file_events"] = (double) size.totalEvents;
+    }
+
     void readZkv (benchmark::State& state)
     {
         const auto bytes = benchFile (makeBenchStyle());
@@ -131,6 +147,7 @@ namespace
 }
 
 BENCHMARK (writeZkv)->Unit (benchmark::kMillisecond);
+BENCHMARK (measureZkv)->Unit (benchmark::kMillisecond);
 BENCHMARK (readZkv)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

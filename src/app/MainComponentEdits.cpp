@@ -1,6 +1,7 @@
 #include "MainComponent.h"
 
 #include "MixerControllers.h"
+#include "formats/ZkvFile.h"
 #include "ui/CopyDialog.h"
 #include "ui/Theme.h"
 
@@ -105,12 +106,20 @@ void MainComponent::applyChannelSetting (const juce::String& key, int value)
 
         // Written where the section (or, globally, the set-up region) sets it, so the events
         // and what is saved play the new value too.
-        style.setControllerAt (selectedChannel, mixer.number, value,
-                               editScope ? startTickOf (style, selectedSectionName) : 0);
+        if (editScope)
+            style.setControllerAt (selectedChannel, mixer.number, value, startTickOf (style, selectedSectionName));
+        else if (! style.setSetupController (selectedChannel, mixer.number, value))
+            setStatus (utf8 ("Genel mixer değeri cihaz dosyasına yazılamaz: bu ritimde ortak kurulum (SInt) bölgesi yok. "
+                             "Değeri bölümlere \"Mixer'ı bölümlere kopyala...\" ile verin."),
+                       true);
+
+        // A set-up value reaches every section that sets none itself: they show it too.
+        style.syncSectionMixers();
     }
 
     player.refreshRules (style);
     mixerPanel.setSelection (editScope, selectedSectionName, selectedChannel, getSelectedSection());
+    updateDeviceSizeInfo();
 
     // Only a new role changes what the panel shows beyond the widget just used.
     if (key == "role")
@@ -233,6 +242,7 @@ void MainComponent::applyMixerCopy (std::vector<juce::String> targets)
         }
     }
 
+    style.syncSectionMixers();
     player.refreshRules (style);
     refreshAll();
     setStatus (utf8 ("Mixer ayarları ") + juce::String ((int) targets.size()) + utf8 (" hedefe kopyalandı"), false);
@@ -247,7 +257,7 @@ void MainComponent::thinPitchBendAndControllers()
         return;
     }
 
-    const auto before = style.deviceSizeReport();
+    const auto before = zkvDeviceSizeReport (style);
 
     // A 96th note first; twice that only when nothing was that close.
     auto removed = style.thinControllers (juce::jmax (2, style.ppqn / 24));
@@ -255,7 +265,10 @@ void MainComponent::thinPitchBendAndControllers()
     if (removed == 0)
         removed = style.thinControllers (juce::jmax (2, style.ppqn / 12));
 
-    const auto after = style.deviceSizeReport();
+    // A thinned start ramp can leave a section on another mixer value.
+    style.syncSectionMixers();
+
+    const auto after = zkvDeviceSizeReport (style);
     player.refreshRules (style);
 
     // The playing section is prepared afresh from the thinned events at the next bar line.
@@ -279,7 +292,8 @@ void MainComponent::updateDeviceSizeInfo()
         return;
     }
 
-    const auto report = style.deviceSizeReport();
+    // The figures of the file the writer would write, set-up events and closing note-offs included.
+    const auto report = zkvDeviceSizeReport (style);
     const auto overflow = report.overflowList.isNotEmpty();
     const auto big = report.totalEvents > deviceTotalEventLimit || report.maxSectionEvents > deviceSectionEventLimit;
 

@@ -230,12 +230,33 @@ void MainComponent::openZkvFile (const juce::File& file)
         return;
     }
 
+    // The keys and panel lines live in the CFG file saved beside it; its mixer lines are not
+    // taken, as the ZKV's own events already say what each section plays.
+    const auto cfgFile = file.withFileExtension (".cfg");
+    juce::String cfgText;
+    bool cfgFailed = false;
+
+    if (cfgFile.existsAsFile())
+    {
+        juce::String cfgError;
+
+        if (loadCfgDeviceLines (cfgFile, fresh, cfgError))
+        {
+            cfgText = "  +  " + cfgFile.getFileName() + utf8 (": Intro/Ending tuşları ve panel satırları alındı");
+        }
+        else
+        {
+            cfgText = "  -  " + cfgFile.getFileName() + utf8 (" alınamadı: ") + cfgError;
+            cfgFailed = true;
+        }
+    }
+
     style = std::move (fresh);
     styleLoaded (style.hasCasmExtension);
 
     setStatus (utf8 ("ZKV yüklendi: ") + file.getFileName() + "  (" + juce::String ((int) style.sections.size())
-                   + utf8 (" bölüm, CASM uzantısı: ") + (style.hasCasmExtension ? "var" : "yok") + ")",
-               false);
+                   + utf8 (" bölüm, CASM uzantısı: ") + (style.hasCasmExtension ? "var" : "yok") + ")" + cfgText,
+               cfgFailed);
 }
 
 void MainComponent::openCasmFile (const juce::File& file)
@@ -295,13 +316,22 @@ void MainComponent::saveZkvAs()
         return;
     }
 
-    const auto report = style.deviceSizeReport();
+    const auto report = zkvDeviceSizeReport (style);
 
     if (report.overflowList.isNotEmpty())
     {
-        showError (utf8 ("Bölüm tick sınırı aşıldı (Event.tick 16 bit): ") + report.overflowList
-                   + utf8 (" — bu ölçüde bir bölüm en fazla ") + juce::String (report.maxMeasures)
-                   + utf8 (" ölçü olabilir. Bölümü ikiye bölün ya da ölçü sayısını kısaltın."));
+        const auto refusal = utf8 ("Bölüm tick sınırı aşıldı (Event.tick 16 bit): ") + report.overflowList;
+
+        // Splitting or shortening a section cannot help when a single bar is already too long.
+        if (report.maxMeasures < 1)
+            showError (refusal + utf8 (" — ") + juce::String (style.ppqn) + " PPQN ve "
+                       + juce::String (style.timeSigNumerator) + "/" + juce::String (style.timeSigDenominator)
+                       + utf8 (" ölçüde tek bir ölçü ") + juce::String (ticksPerMeasure (style))
+                       + utf8 (" tick sürer; cihaz bir bölümde en fazla 65535 tick tutar."));
+        else
+            showError (refusal + utf8 (" — bu ölçüde bir bölüm en fazla ") + juce::String (report.maxMeasures)
+                       + utf8 (" ölçü olabilir. Bölümü ikiye bölün ya da ölçü sayısını kısaltın."));
+
         return;
     }
 

@@ -49,10 +49,6 @@ void MainComponent::styleLoaded (bool preferSectionScope)
 
     editScope = preferSectionScope && hasSections;
 
-    // Gives the section a table of its own from its kind's presets when it has none.
-    if (editScope)
-        style.channelSettingsForEdit (true, selectedSectionName, selectedChannel);
-
     sectionPanel.selectSection (selectedSection);
     noteView.setSection (selectedSection);
     iconBox.setSelectedId (style.styleIcon < 0 ? 1 : juce::jmin (style.styleIcon, 7) + 1, juce::dontSendNotification);
@@ -61,6 +57,11 @@ void MainComponent::styleLoaded (bool preferSectionScope)
 
 void MainComponent::refreshAll()
 {
+    // In the section scope the panels show the section's own table: one made now holds what the
+    // section already plays, so the device and the preview do not change.
+    if (editScope && getSelectedSection() != nullptr)
+        style.channelSettingsForEdit (true, selectedSectionName, selectedChannel);
+
     sectionPanel.refresh();
     mixerPanel.setSelection (editScope, selectedSectionName, selectedChannel, getSelectedSection());
     noteView.selectedChannel = selectedChannel;
@@ -108,7 +109,6 @@ void MainComponent::selectSection (int sectionIndex)
     selectedSection = sectionIndex;
     selectedSectionName = style.sections[(size_t) sectionIndex].name;
     editScope = true;
-    style.channelSettingsForEdit (true, selectedSectionName, selectedChannel);
     sectionPanel.selectSection (sectionIndex);   // the list's own pick calls no one back
     noteView.setSection (sectionIndex);
     refreshAll();

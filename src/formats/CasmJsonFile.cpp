@@ -1,6 +1,7 @@
 #include "CasmJsonFile.h"
 
 #include "CfgFile.h"
+#include "FileReading.h"
 #include "FileWriting.h"
 #include "model/JsonGuard.h"
 
@@ -15,6 +16,12 @@ namespace orvek
 namespace
 {
     constexpr int maxCasmJsonDepth = 64;   // a CASM file nests five deep
+
+    // "sectionChannels" holds one member per section with a table of its own: a style has a
+    // few dozen sections, and a device file can name at most 5 kinds x 255. Beside the section
+    // names a CASM file uses some thirty member names.
+    constexpr int maxCasmJsonMembers = 2048;
+    constexpr int maxCasmJsonNames = 4096;
 
     struct FlagMember
     {
@@ -122,8 +129,10 @@ namespace
                 }
                 else if (settings.*field != played.*field)
                 {
-                    style.setControllerAt (c + 1, mixerMembers[i].controller, settings.*field,
-                                           section != nullptr ? section->startTick : 0);
+                    if (section != nullptr)
+                        style.setControllerAt (c + 1, mixerMembers[i].controller, settings.*field, section->startTick);
+                    else
+                        style.setSetupController (c + 1, mixerMembers[i].controller, settings.*field);
                 }
             }
         }
@@ -180,7 +189,10 @@ juce::String writeCasmJson (const Style& style)
 
 bool saveCasmJsonFile (const Style& style, const juce::File& file, juce::String& error)
 {
-    return replaceFileContent (file, writeCasmJson (style), error);
+    return withoutExceptions (FileAccess::writing, file, error, [&]
+    {
+        return replaceFileContent (file, writeCasmJson (style), error);
+    });
 }
 
 //==============================================================================
@@ -256,14 +268,30 @@ ChannelSettings channelSettingsFromJson (const juce::var& object, const ChannelS
 //==============================================================================
 bool loadCasmJsonFile (const juce::File& file, Style& style, juce::String& error)
 {
-    return loadCasmJsonText (file.loadFileAsString(), style, error);
+    return withoutExceptions (FileAccess::reading, file, error, [&]
+    {
+        juce::String text;
+
+        if (! readWholeTextFile (file, maxCasmJsonFileBytes, text, error))
+            return false;
+
+        // Applied to a copy, so that the style stays whole also when memory runs out half-way.
+        auto changed = style;
+
+        if (! loadCasmJsonText (text, changed, error))
+            return false;
+
+        style = std::move (changed);
+        return true;
+    });
 }
 
 bool loadCasmJsonText (const juce::String& text, Style& style, juce::String& error)
 {
     juce::var root;
 
-    if (! isSafeForJsonParser (text, maxCasmJsonDepth) || juce::JSON::parse (text, root).failed() || root.getDynamicObject() == nullptr)
+    if (! isSafeForJsonParser (text, maxCasmJsonDepth, maxCasmJsonMembers, maxCasmJsonNames)
+         || juce::JSON::parse (text, root).failed() || root.getDynamicObject() == nullptr)
     {
         error = parseFailedMessage();
         return false;

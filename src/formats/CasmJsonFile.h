@@ -24,7 +24,10 @@ bool saveCasmJsonFile (const Style& style, const juce::File& file, juce::String&
     goes into the controller events (a global one at tick 0, a section table's at the section
     start) when it differs from what the style plays there; the mixer values of a section's
     table that the file leaves out are those the section plays. Sections and notes stay as
-    they are. On false the style is left as it was. */
+    they are. The file is read as readWholeTextFile reads it, up to maxCasmJsonFileBytes; a
+    text nested deeper than 64, with an object of more than 2048 members or with more than
+    4096 different member names is refused as one that cannot be parsed. On false the style
+    is left as it was. */
 bool loadCasmJsonFile (const juce::File& file, Style& style, juce::String& error);
 
 /** loadCasmJsonFile's work on text already read. */

@@ -1,5 +1,6 @@
 #include "CfgFile.h"
 
+#include "FileReading.h"
 #include "FileWriting.h"
 
 #include <algorithm>
@@ -49,10 +50,49 @@ namespace
         return juce::jlimit (0, 127, value);
     }
 
+    bool isCfgHeader (const juce::String& line)
+    {
+        return line == "CFG3" || line == "CFG2" || line == "CFG1";
+    }
+
     bool isPanelLine (const juce::String& line)
     {
         return line.length() >= 3 && line[0] == 'P' && line[1] >= '1' && line[1] <= '4' && line[2] == ',';
     }
+
+    /** The device settings a CFG file holds beside the mixer: its panel lines and keys. */
+    struct CfgDeviceLines
+    {
+        juce::StringArray panelLines;
+        int panelLineCount = 0, introKey = 0, endingKey = 0;
+
+        /** Takes a panel or key line; false for any other line. */
+        bool take (const juce::String& line)
+        {
+            // The style takes exactly four panel lines or none: past the fourth they are only counted.
+            if (isPanelLine (line))
+            {
+                if (++panelLineCount <= 4)
+                    panelLines.add (line);
+            }
+            else if (line.startsWith ("INTRO,"))
+                introKey = juce::jlimit (1, 3, leadingInteger (line.substring (6)));
+            else if (line.startsWith ("ENDING,"))
+                endingKey = juce::jlimit (1, 3, leadingInteger (line.substring (7)));
+            else
+                return false;
+
+            return true;
+        }
+
+        /** Panel lines are kept only as a set of four. */
+        void applyTo (Style& style) const
+        {
+            style.cfgPanelLines = panelLineCount == 4 ? panelLines : juce::StringArray();
+            style.introKey = introKey;
+            style.endingKey = endingKey;
+        }
+    };
 
     /** The first pieces of a line split at every comma, empty pieces kept; walks the text
         once, as a line may be long. */
@@ -83,6 +123,101 @@ namespace
 
         return pieces;
     }
+
+    /** Calls visit with every line of the text, trimmed, the empty ones left out, where
+        juce::StringArray::addLines would split it (CR LF, LF or CR), until visit returns
+        false; only one line is held at a time, as a file may hold millions. */
+    template <typename Visit>
+    void forEachLine (const juce::String& text, Visit&& visit)
+    {
+        auto start = text.getCharPointer();
+
+        for (auto p = start;;)
+        {
+            const auto end = p;
+            const auto c = p.getAndAdvance();
+
+            if (c != 0 && c != '\n' && c != '\r')
+                continue;
+
+            if (c == '\r' && *p == '\n')
+                ++p;
+
+            if (const auto line = juce::String (start, end).trim(); line.isNotEmpty() && ! visit (line))
+                return;
+
+            if (c == 0)
+                return;
+
+            start = p;
+        }
+    }
+
+    /** Walks a CFG text: checks its header (its first line that is not empty), then gives
+        visit every further line. False with the message when it has no line or no header. */
+    template <typename Visit>
+    bool walkCfgLines (const juce::String& text, const juce::String& fileName, juce::String& header,
+                       juce::String& error, Visit&& visit)
+    {
+        header.clear();
+
+        forEachLine (text, [&] (const juce::String& line)
+        {
+            if (header.isNotEmpty())
+                return visit (line);
+
+            header = line;
+            return isCfgHeader (header);
+        });
+
+        if (header.isEmpty())
+        {
+            error = juce::String::fromUTF8 ("CFG dosyası boş: ") + fileName;
+            return false;
+        }
+
+        if (! isCfgHeader (header))
+        {
+            error = juce::String::fromUTF8 ("CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): ") + fileName;
+            return false;
+        }
+
+        return true;
+    }
+
+    /** The headers that matched no section, as the messages name them: the first few, each
+        cut to a readable length, then how many more there are. */
+    class UnmatchedHeaders
+    {
+    public:
+        void add (const juce::String& inner)
+        {
+            constexpr int maxNamed = 10;
+            constexpr int maxNameLength = 40;
+
+            if (names.size() < maxNamed)
+                names.add (inner.length() <= maxNameLength ? inner
+                                                           : inner.substring (0, maxNameLength) + juce::String::fromUTF8 ("…"));
+
+            ++count;
+        }
+
+        bool isEmpty() const noexcept { return count == 0; }
+
+        juce::String text() const
+        {
+            auto result = names.joinIntoString (", ");
+
+            if (count > names.size())
+                result << juce::String::fromUTF8 (" … ve ") << (count - names.size()) << " daha";
+
+            return result;
+        }
+
+    private:
+        juce::StringArray names;
+        int count = 0;
+    };
 }
 
 //==============================================================================
@@ -130,7 +265,11 @@ juce::String writeCfgText (const Style& style)
     if (style.cfgPanelLines.size() == 4)
         lines.addArray (style.cfgPanelLines);
     else
-        lines.addArray ({ "P1,0", "P2,0", "P3,0", "P4,0" });
+    {
+        // One by one: juce's list form leaves a broken array behind when memory runs out half-way.
+        for (const auto* line : { "P1,0", "P2,0", "P3,0", "P4,0" })
+            lines.add (line);
+    }
 
     if (style.introKey > 1)
         lines.add ("INTRO," + juce::String (style.introKey));
@@ -149,7 +288,10 @@ bool saveCfgFile (const Style& style, const juce::File& file, juce::String& erro
         return false;
     }
 
-    return replaceFileContent (file, writeCfgText (style), error);
+    return withoutExceptions (FileAccess::writing, file, error, [&]
+    {
+        return replaceFileContent (file, writeCfgText (style), error);
+    });
 }
 
 //==============================================================================
@@ -169,11 +311,33 @@ void applyCfgChannelLine (Style& style, const Section& section, int channel,
     style.setControllerAt (channel, 93, chorus, section.startTick);
 }
 
+bool readCfgText (const juce::File& file, juce::String& text, juce::String& error)
+{
+    return withoutExceptions (FileAccess::reading, file, error, [&]
+    {
+        return readWholeTextFile (file, maxCfgFileBytes, text, error);
+    });
+}
+
 bool loadCfgFile (const juce::File& file, Style& style, juce::String& summary, juce::String& error)
 {
-    // For a style without sections the file is not even read: that message comes first.
-    const auto text = style.sections.empty() ? juce::String() : file.loadFileAsString();
-    return loadCfgText (text, file.getFileName(), style, summary, error);
+    return withoutExceptions (FileAccess::reading, file, error, [&]
+    {
+        // For a style without sections the file is not even read: that message comes first.
+        juce::String text;
+
+        if (! style.sections.empty() && ! readCfgText (file, text, error))
+            return false;
+
+        // Applied to a copy, so that the style stays whole also when memory runs out half-way.
+        auto changed = style;
+
+        if (! loadCfgText (text, file.getFileName(), changed, summary, error))
+            return false;
+
+        style = std::move (changed);
+        return true;
+    });
 }
 
 bool loadCfgText (const juce::String& text, const juce::String& fileName, Style& style,
@@ -185,54 +349,26 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
         return false;
     }
 
-    juce::StringArray lines;
-    lines.addLines (text);
-    lines.trim();
-    lines.removeEmptyStrings();
-
-    if (lines.isEmpty())
-    {
-        error = juce::String::fromUTF8 ("CFG dosyası boş: ") + fileName;
-        return false;
-    }
-
-    const auto header = lines[0];
-
-    if (header != "CFG3" && header != "CFG2" && header != "CFG1")
-    {
-        error = juce::String::fromUTF8 ("CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): ") + fileName;
-        return false;
-    }
-
-    const bool perSection = header == "CFG3";
-
     // Panel lines and keys reach the style only when the load succeeds.
-    juce::StringArray panelLines;
-    int introKey = 0, endingKey = 0;
+    CfgDeviceLines deviceLines;
 
+    juce::String header;
     bool headerSeen = false;
     int current = -1;
     std::vector<bool> matched (style.sections.size(), false);
+    std::vector<juce::String> kindWords;
     int matchedCount = 0, channelLineCount = 0;
-    juce::StringArray unmatched;
+    UnmatchedHeaders unmatched;
 
-    for (int i = 1; i < lines.size(); ++i)
+    for (const auto& section : style.sections)
+        kindWords.push_back (cfgKindWord (section.kind));
+
+    const auto walked = walkCfgLines (text, fileName, header, error, [&] (const juce::String& line)
     {
-        const auto& line = lines.getReference (i);
+        if (deviceLines.take (line))
+            return true;
 
-        if (isPanelLine (line))
-        {
-            panelLines.add (line);
-        }
-        else if (line.startsWith ("INTRO,"))
-        {
-            introKey = juce::jlimit (1, 3, leadingInteger (line.substring (6)));
-        }
-        else if (line.startsWith ("ENDING,"))
-        {
-            endingKey = juce::jlimit (1, 3, leadingInteger (line.substring (7)));
-        }
-        else if (line.startsWith ("["))
+        if (line.startsWith ("["))
         {
             const auto close = line.indexOfChar (']');
             const auto inner = line.substring (1, close >= 0 ? close : line.length());
@@ -245,9 +381,7 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
 
             for (size_t k = 0; k < style.sections.size(); ++k)
             {
-                const auto& s = style.sections[k];
-
-                if (! matched[k] && cfgKindWord (s.kind) == kindText && (juce::int64) s.number - 1 == index)
+                if (! matched[k] && kindWords[k] == kindText && (juce::int64) style.sections[k].number - 1 == index)
                 {
                     matched[k] = true;
                     current = (int) k;
@@ -258,37 +392,42 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
 
             if (current < 0)
                 unmatched.add (inner);
+
+            return true;
         }
-        else
+
+        const auto pieces = firstPieces (line, 5);
+        const auto channel = pieces.size() >= 5 ? cfgChannelOfName (pieces[0].trim()) : 0;
+
+        if (channel == 0)
+            return true;
+
+        const int volume = midiValue (leadingInteger (pieces[1]));
+        const int pan = midiValue (leadingInteger (pieces[2]));
+        const int reverb = midiValue (leadingInteger (pieces[3]));
+        const int chorus = midiValue (leadingInteger (pieces[4]));
+
+        if (header != "CFG3")
         {
-            const auto pieces = firstPieces (line, 5);
-            const auto channel = pieces.size() >= 5 ? cfgChannelOfName (pieces[0].trim()) : 0;
+            // The older headers carry one set of channel lines for all sections.
+            for (const auto& section : style.sections)
+                applyCfgChannelLine (style, section, channel, volume, pan, reverb, chorus);
 
-            if (channel == 0)
-                continue;
-
-            const int volume = midiValue (leadingInteger (pieces[1]));
-            const int pan = midiValue (leadingInteger (pieces[2]));
-            const int reverb = midiValue (leadingInteger (pieces[3]));
-            const int chorus = midiValue (leadingInteger (pieces[4]));
-
-            if (! perSection)
-            {
-                for (const auto& section : style.sections)
-                    applyCfgChannelLine (style, section, channel, volume, pan, reverb, chorus);
-
-                ++channelLineCount;
-            }
-            else if (headerSeen && current >= 0)
-            {
-                applyCfgChannelLine (style, style.sections[(size_t) current], channel, volume, pan, reverb, chorus);
-                ++channelLineCount;
-            }
+            ++channelLineCount;
         }
-    }
+        else if (headerSeen && current >= 0)
+        {
+            applyCfgChannelLine (style, style.sections[(size_t) current], channel, volume, pan, reverb, chorus);
+            ++channelLineCount;
+        }
 
-    if (panelLines.size() != 4)
-        panelLines.clear();
+        return true;
+    });
+
+    if (! walked)
+        return false;
+
+    const bool perSection = header == "CFG3";
 
     summary = perSection ? juce::String (matchedCount) + juce::String::fromUTF8 (" bölüm, ")
                                + juce::String (channelLineCount) + juce::String::fromUTF8 (" kanal satırı")
@@ -296,19 +435,42 @@ bool loadCfgText (const juce::String& text, const juce::String& fileName, Style&
                                + header + ")";
 
     if (! unmatched.isEmpty())
-        summary << juce::String::fromUTF8 ("; eşleşmeyen bölüm: ") << unmatched.joinIntoString (", ");
+        summary << juce::String::fromUTF8 ("; eşleşmeyen bölüm: ") << unmatched.text();
 
     // No header matched, so no channel line was applied either: the style is as it was.
     if (perSection && matchedCount == 0)
     {
         error = juce::String::fromUTF8 ("CFG'deki bölümler bu ritmin bölümleriyle eşleşmedi: ")
-              + unmatched.joinIntoString (", ");
+              + unmatched.text();
         return false;
     }
 
-    style.cfgPanelLines = panelLines;
-    style.introKey = introKey;
-    style.endingKey = endingKey;
+    deviceLines.applyTo (style);
+    return true;
+}
+
+bool loadCfgDeviceLines (const juce::File& file, Style& style, juce::String& error)
+{
+    return withoutExceptions (FileAccess::reading, file, error, [&]
+    {
+        juce::String text;
+        return readCfgText (file, text, error) && loadCfgDeviceLinesText (text, file.getFileName(), style, error);
+    });
+}
+
+bool loadCfgDeviceLinesText (const juce::String& text, const juce::String& fileName, Style& style, juce::String& error)
+{
+    CfgDeviceLines deviceLines;
+    juce::String header;
+
+    if (! walkCfgLines (text, fileName, header, error, [&deviceLines] (const juce::String& line)
+                        {
+                            deviceLines.take (line);
+                            return true;
+                        }))
+        return false;
+
+    deviceLines.applyTo (style);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "MidiExport.h"
 
+#include "FileReading.h"
 #include "FileWriting.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -152,12 +153,11 @@ bool exportMidiStyle (const Style& style, juce::MemoryBlock& result, juce::Strin
 
 bool saveMidiStyleFile (const Style& style, const juce::File& file, juce::String& error)
 {
-    juce::MemoryBlock bytes;
-
-    if (! exportMidiStyle (style, bytes, error))
-        return false;
-
-    return replaceFileContent (file, bytes, error);
+    return withoutExceptions (FileAccess::writing, file, error, [&]
+    {
+        juce::MemoryBlock bytes;
+        return exportMidiStyle (style, bytes, error) && replaceFileContent (file, bytes, error);
+    });
 }
 
 } // namespace orvek

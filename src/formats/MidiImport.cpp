@@ -1,6 +1,8 @@
 #include "MidiImport.h"
 
 #include "ByteReader.h"
+#include "FileReading.h"
+#include "model/SetupRegion.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -217,7 +219,13 @@ namespace
             return false;
         }
 
-        if (midi.getTimeFormat() <= 0)
+        if (midi.getTimeFormat() == 0)
+        {
+            message = utf8 ("MIDI başlığının zaman bölümü 0: çeyrek nota başına tick sayısı (PPQN) yok");
+            return false;
+        }
+
+        if (midi.getTimeFormat() < 0)
         {
             message = utf8 ("SMPTE zaman formatı desteklenmiyor (PPQN gerekli)");
             return false;
@@ -443,9 +451,11 @@ namespace
         juce::StringArray warnings;
         std::array<VoiceSelection, 16> setup;
 
+        const SetupRegion region (style);
+
         for (size_t c = 0; c < 16; ++c)
             for (const auto& e : style.channelEvents[c])
-                if (e.tick <= style.initTick)
+                if (region.contains (e.tick))
                     takeVoiceEvent (setup[c], e);
 
         auto running = setup;
@@ -570,15 +580,19 @@ int parseVariationNumber (const juce::String& markerText, const juce::String& ki
 
 bool loadMidiStyleFile (const juce::File& file, Style& style, juce::String& message, int bendRange)
 {
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes))
+    return withoutExceptions (FileAccess::reading, file, message, [&]
     {
-        message = utf8 ("Dosya okunamadı: ") + file.getFullPathName();
-        return false;
-    }
+        // Filled apart, so that the style is not half filled when memory runs out on the way.
+        juce::MemoryBlock bytes;
+        Style imported;
 
-    return importMidiStyle (bytes, file.getFileName(), style, message, bendRange);
+        if (! readWholeFile (file, maxMidiFileBytes, bytes, message)
+             || ! importMidiStyle (bytes, file.getFileName(), imported, message, bendRange))
+            return false;
+
+        style = std::move (imported);
+        return true;
+    });
 }
 
 bool importMidiStyle (const juce::MemoryBlock& bytes, const juce::String& fileName,

@@ -31,8 +31,9 @@ struct VoiceSelection
     bool operator!= (const VoiceSelection& other) const noexcept { return ! operator== (other); }
 };
 
-/** Reads the whole file and imports it with importMidiStyle.
-    False with "Dosya okunamadı: <full path>" when the file cannot be read. */
+/** Reads the whole file and imports it with importMidiStyle. False with "Dosya okunamadı: <full
+    path>" when the file cannot be read or is no regular file, and with the size when it is
+    larger than maxMidiFileBytes (readWholeFile). */
 bool loadMidiStyleFile (const juce::File& file, Style& style, juce::String& message, int bendRange);
 
 /** Fills style from a Standard MIDI File or a Yamaha style file (a Standard MIDI File followed by

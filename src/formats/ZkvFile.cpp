@@ -1,8 +1,10 @@
 #include "ZkvFile.h"
 
 #include "ByteReader.h"
+#include "FileReading.h"
 #include "FileWriting.h"
 #include "model/ParameterSettings.h"
+#include "model/SetupRegion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -266,6 +268,7 @@ std::vector<InitSetupEntry> collectInitSetup (const Style& style)
     if (! style.initEnabled)
         return entries;
 
+    const SetupRegion region (style);
     std::vector<int> slotOfKey (keyCount, -1);
     int nextBlock = 0;
 
@@ -275,10 +278,11 @@ std::vector<InitSetupEntry> collectInitSetup (const Style& style)
 
         for (const auto& e : style.channelEvents[c])
         {
-            if (e.tick > style.initTick)
+            if (e.tick > region.lastTick())
                 break;
 
-            if (e.type != StyleEventType::controller && e.type != StyleEventType::programChange)
+            if (! region.contains (e.tick)
+                || (e.type != StyleEventType::controller && e.type != StyleEventType::programChange))
                 continue;
 
             if (e.type == StyleEventType::controller && isParameterController (e.data1))
@@ -313,183 +317,247 @@ std::vector<InitSetupEntry> collectInitSetup (const Style& style)
     return entries;
 }
 
+namespace
+{
+    /** Every event the device gets for one section, the set-up's included, in the order found;
+        encodeSectionEvents sorts them, the size measure only counts them. */
+    void collectSectionEvents (const Style& style, const Section& section, int ticksPerMeasure, int measures,
+                               const std::vector<InitSetupEntry>& setup, std::vector<DeviceEvent>& events)
+    {
+        const int64_t start = section.startTick;
+        const int64_t end = section.endTick;
+        const int64_t loopTicks = (int64_t) ticksPerMeasure * measures;
+        const int64_t lastTick = loopTicks - 1;
+
+        events.clear();
+        OpenNotes openNotes;
+
+        // A stray note-off followed at its tick by a note-on of the same note is a re-strike of a
+        // note held from before the section: the note-off is kept, ahead of the note-on, and the
+        // new note is tracked and closed like any other, so that it neither hangs nor is cut.
+        std::array<int64_t, 256> strayOffTick;
+        std::array<uint8_t, 256> strayOffVelocity {};
+
+        auto add = [&events] (int64_t tick, size_t channel, uint8_t type, uint8_t data1, uint8_t data2)
+        {
+            events.push_back ({ (uint16_t) tick, (uint8_t) channel, type, data1, data2 });
+        };
+
+        for (size_t c = 0; c < 16; ++c)
+        {
+            const auto& list = style.channelEvents[c];
+            openNotes.clear();
+            strayOffTick.fill (-1);
+
+            // The list is in tick order: the section's events start at the first one at its start.
+            auto it = std::partition_point (list.begin(), list.end(),
+                                            [start] (const StyleEvent& e) { return e.tick < start; });
+
+            for (; it != list.end(); ++it)
+            {
+                const auto& e = *it;
+
+                if (e.tick < start)
+                    continue;
+
+                const int64_t rel = (int64_t) e.tick - start;
+                const bool pastLoop = e.tick >= end || rel >= loopTicks;
+
+                if (pastLoop && openNotes.empty())
+                    break;
+
+                if (e.type == StyleEventType::noteOff)
+                {
+                    if (openNotes.isOpen (e.data1))
+                    {
+                        auto tick = std::min (rel, lastTick);
+
+                        // A note-on and note-off at one tick would reach the device note-off first
+                        // and leave the note hanging: the note-off goes one tick later. That tick is
+                        // inside the loop, since no note-on is written at its last tick.
+                        if (openNotes.close (e.data1) == tick)
+                            ++tick;
+
+                        add (tick, c, StyleEventType::noteOff, e.data1, dataByte (e.value));
+                    }
+                    else if (! pastLoop)
+                    {
+                        strayOffTick[e.data1] = rel;
+                        strayOffVelocity[e.data1] = dataByte (e.value);
+                    }
+
+                    continue;
+                }
+
+                if (pastLoop)
+                    continue;
+
+                switch (e.type)
+                {
+                    case StyleEventType::noteOn:
+                        // On the last tick of the loop the closing note-off would fall on the note-on
+                        // itself and, coming first, leave the note hanging.
+                        if (rel == lastTick)
+                            break;
+
+                        if (strayOffTick[e.data1] == rel)
+                        {
+                            add (rel, c, StyleEventType::noteOff, e.data1, strayOffVelocity[e.data1]);
+                            strayOffTick[e.data1] = -1;
+                        }
+
+                        openNotes.open (e.data1, rel);
+                        add (rel, c, StyleEventType::noteOn, e.data1, dataByte (e.value));
+                        break;
+
+                    case StyleEventType::controller:
+                        add (rel, c, StyleEventType::controller, e.data1, dataByte (e.value));
+                        break;
+
+                    case StyleEventType::programChange:
+                        add (rel, c, StyleEventType::programChange, e.data1, 0);
+                        break;
+
+                    case StyleEventType::pitchBend:
+                        add (rel, c, StyleEventType::pitchBend, (uint8_t) ((e.value >> 7) & 0x7F), (uint8_t) (e.value & 0x7F));
+                        break;
+
+                    default:
+                        break;
+                }
+            }
+
+            for (const auto& note : openNotes.all())
+                add (lastTick, c, StyleEventType::noteOff, note.number, 0);
+        }
+
+        // The set-up's RPN/NRPN settings go first among the controllers of their rank, so that a
+        // section's own values of its first tick come after them.
+        std::vector<DeviceEvent> parameterSettings;
+
+        if (! setup.empty())
+        {
+            std::vector<bool> setBySection (keyCount, false);
+
+            // What the set-up leaves selected on each channel, then what the section's first
+            // tick does to the set-up's settings.
+            std::array<ParameterSelection, 16> setupSelection;
+
+            for (const auto& entry : setup)
+                if (entry.block >= 0)
+                    setupSelection[entry.channel].take (entry.data1, entry.data2);
+
+            std::vector<SectionStartParameters> sectionStart (setupSelection.begin(), setupSelection.end());
+
+            for (const auto& e : events)
+            {
+                if (e.tick != 0)
+                    continue;
+
+                if (e.type == StyleEventType::controller && isParameterController (e.data1))
+                    sectionStart[e.channel].take (e.data1, e.data2);
+                else if (e.type == StyleEventType::programChange
+                          || (e.type == StyleEventType::controller && isSetupOverrideController (e.data1)))
+                    setBySection[(size_t) setupKey (e.channel, e.type, e.data1)] = true;
+            }
+
+            for (size_t i = 0; i < setup.size();)
+            {
+                const auto& entry = setup[i];
+
+                if (entry.block < 0)
+                {
+                    if (! setBySection[(size_t) entry.key])
+                        add (0, entry.channel, entry.type, entry.data1, entry.data2);
+
+                    ++i;
+                    continue;
+                }
+
+                // One setting: its consecutive entries.
+                auto blockEnd = i;
+                ParameterSelection blockSelection;
+                ParameterSetting setting;
+
+                for (; blockEnd < setup.size() && setup[blockEnd].block == entry.block; ++blockEnd)
+                {
+                    blockSelection.take (setup[blockEnd].data1, setup[blockEnd].data2);
+                    setting.hasDataEntry = setting.hasDataEntry || isDataEntry (setup[blockEnd].data1);
+                }
+
+                setting.parameter = blockSelection.current();
+
+                for (; ! sectionStart[entry.channel].replaces (setting) && i < blockEnd; ++i)
+                    parameterSettings.push_back ({ 0, entry.channel, StyleEventType::controller, setup[i].data1, setup[i].data2 });
+
+                i = blockEnd;
+            }
+        }
+
+        events.insert (events.begin(), parameterSettings.begin(), parameterSettings.end());
+    }
+}
+
 std::vector<DeviceEvent> encodeSectionEvents (const Style& style, const Section& section, int ticksPerMeasure,
                                               int measures, const std::vector<InitSetupEntry>& setup)
 {
-    const int64_t start = section.startTick;
-    const int64_t end = section.endTick;
-    const int64_t loopTicks = (int64_t) ticksPerMeasure * measures;
-    const int64_t lastTick = loopTicks - 1;
-
     std::vector<DeviceEvent> events;
-    OpenNotes openNotes;
-
-    // A stray note-off followed at its tick by a note-on of the same note is a re-strike of a
-    // note held from before the section: the note-off is kept, ahead of the note-on, and the
-    // new note is tracked and closed like any other, so that it neither hangs nor is cut.
-    std::array<int64_t, 256> strayOffTick;
-    std::array<uint8_t, 256> strayOffVelocity {};
-
-    auto add = [&events] (int64_t tick, size_t channel, uint8_t type, uint8_t data1, uint8_t data2)
-    {
-        events.push_back ({ (uint16_t) tick, (uint8_t) channel, type, data1, data2 });
-    };
-
-    for (size_t c = 0; c < 16; ++c)
-    {
-        const auto& list = style.channelEvents[c];
-        openNotes.clear();
-        strayOffTick.fill (-1);
-
-        // The list is in tick order: the section's events start at the first one at its start.
-        auto it = std::partition_point (list.begin(), list.end(),
-                                        [start] (const StyleEvent& e) { return e.tick < start; });
-
-        for (; it != list.end(); ++it)
-        {
-            const auto& e = *it;
-
-            if (e.tick < start)
-                continue;
-
-            const int64_t rel = (int64_t) e.tick - start;
-            const bool pastLoop = e.tick >= end || rel >= loopTicks;
-
-            if (pastLoop && openNotes.empty())
-                break;
-
-            if (e.type == StyleEventType::noteOff)
-            {
-                if (openNotes.isOpen (e.data1))
-                {
-                    auto tick = std::min (rel, lastTick);
-
-                    // A note-on and note-off at one tick would reach the device note-off first
-                    // and leave the note hanging: the note-off goes one tick later. That tick is
-                    // inside the loop, since no note-on is written at its last tick.
-                    if (openNotes.close (e.data1) == tick)
-                        ++tick;
-
-                    add (tick, c, StyleEventType::noteOff, e.data1, dataByte (e.value));
-                }
-                else if (! pastLoop)
-                {
-                    strayOffTick[e.data1] = rel;
-                    strayOffVelocity[e.data1] = dataByte (e.value);
-                }
-
-                continue;
-            }
-
-            if (pastLoop)
-                continue;
-
-            switch (e.type)
-            {
-                case StyleEventType::noteOn:
-                    // On the last tick of the loop the closing note-off would fall on the note-on
-                    // itself and, coming first, leave the note hanging.
-                    if (rel == lastTick)
-                        break;
-
-                    if (strayOffTick[e.data1] == rel)
-                    {
-                        add (rel, c, StyleEventType::noteOff, e.data1, strayOffVelocity[e.data1]);
-                        strayOffTick[e.data1] = -1;
-                    }
-
-                    openNotes.open (e.data1, rel);
-                    add (rel, c, StyleEventType::noteOn, e.data1, dataByte (e.value));
-                    break;
-
-                case StyleEventType::controller:
-                    add (rel, c, StyleEventType::controller, e.data1, dataByte (e.value));
-                    break;
-
-                case StyleEventType::programChange:
-                    add (rel, c, StyleEventType::programChange, e.data1, 0);
-                    break;
-
-                case StyleEventType::pitchBend:
-                    add (rel, c, StyleEventType::pitchBend, (uint8_t) ((e.value >> 7) & 0x7F), (uint8_t) (e.value & 0x7F));
-                    break;
-
-                default:
-                    break;
-            }
-        }
-
-        for (const auto& note : openNotes.all())
-            add (lastTick, c, StyleEventType::noteOff, note.number, 0);
-    }
-
-    // The set-up's RPN/NRPN settings go first among the controllers of their rank, so that a
-    // section's own values of its first tick come after them.
-    std::vector<DeviceEvent> parameterSettings;
-
-    if (! setup.empty())
-    {
-        std::vector<bool> setBySection (keyCount, false);
-
-        // What the set-up leaves selected on each channel, then what the section's first
-        // tick does to the set-up's settings.
-        std::array<ParameterSelection, 16> setupSelection;
-
-        for (const auto& entry : setup)
-            if (entry.block >= 0)
-                setupSelection[entry.channel].take (entry.data1, entry.data2);
-
-        std::vector<SectionStartParameters> sectionStart (setupSelection.begin(), setupSelection.end());
-
-        for (const auto& e : events)
-        {
-            if (e.tick != 0)
-                continue;
-
-            if (e.type == StyleEventType::controller && isParameterController (e.data1))
-                sectionStart[e.channel].take (e.data1, e.data2);
-            else if (e.type == StyleEventType::programChange
-                      || (e.type == StyleEventType::controller && isSetupOverrideController (e.data1)))
-                setBySection[(size_t) setupKey (e.channel, e.type, e.data1)] = true;
-        }
-
-        for (size_t i = 0; i < setup.size();)
-        {
-            const auto& entry = setup[i];
-
-            if (entry.block < 0)
-            {
-                if (! setBySection[(size_t) entry.key])
-                    add (0, entry.channel, entry.type, entry.data1, entry.data2);
-
-                ++i;
-                continue;
-            }
-
-            // One setting: its consecutive entries.
-            auto blockEnd = i;
-            ParameterSelection blockSelection;
-            ParameterSetting setting;
-
-            for (; blockEnd < setup.size() && setup[blockEnd].block == entry.block; ++blockEnd)
-            {
-                blockSelection.take (setup[blockEnd].data1, setup[blockEnd].data2);
-                setting.hasDataEntry = setting.hasDataEntry || isDataEntry (setup[blockEnd].data1);
-            }
-
-            setting.parameter = blockSelection.current();
-
-            for (; ! sectionStart[entry.channel].replaces (setting) && i < blockEnd; ++i)
-                parameterSettings.push_back ({ 0, entry.channel, StyleEventType::controller, setup[i].data1, setup[i].data2 });
-
-            i = blockEnd;
-        }
-    }
-
-    events.insert (events.begin(), parameterSettings.begin(), parameterSettings.end());
+    collectSectionEvents (style, section, ticksPerMeasure, measures, setup, events);
     std::stable_sort (events.begin(), events.end(), deviceEventLess);
     orderParameterControllers (events);
     return events;
+}
+
+ZkvFileSize measureZkvFile (const Style& style)
+{
+    ZkvFileSize size;
+    const auto tpm = ticksPerMeasure (style);
+    const auto sectionCount = (int64_t) style.sections.size();
+    size.bytes = (int64_t) (tableOffset + casmHeaderSize) + (int64_t) (entrySize + recordSetSize) * sectionCount;
+
+    if (tpm < 1)
+        return size;
+
+    const auto setup = collectInitSetup (style);
+    std::vector<DeviceEvent> events;
+    size.sectionEvents.reserve (style.sections.size());
+
+    for (const auto& section : style.sections)
+    {
+        collectSectionEvents (style, section, tpm, measuresWritten (section), setup, events);
+        size.sectionEvents.push_back ((int64_t) events.size());
+        size.totalEvents += (int64_t) events.size();
+    }
+
+    size.bytes += (int64_t) eventSize * size.totalEvents;
+    return size;
+}
+
+DeviceSizeReport zkvDeviceSizeReport (const Style& style)
+{
+    auto report = style.deviceSizeReport();
+    const auto size = measureZkvFile (style);
+
+    if (size.sectionEvents.size() != style.sections.size())
+        return report;
+
+    auto toInt = [] (int64_t value) { return (int32_t) std::min (value, (int64_t) std::numeric_limits<int32_t>::max()); };
+
+    report.totalEvents = toInt (size.totalEvents);
+    report.estimatedBytes = toInt (size.bytes);
+    report.maxSectionEvents = 0;
+    report.maxSectionName.clear();
+
+    for (size_t i = 0; i < style.sections.size(); ++i)
+    {
+        if (size.sectionEvents[i] > report.maxSectionEvents)
+        {
+            report.maxSectionEvents = toInt (size.sectionEvents[i]);
+            report.maxSectionName = style.sections[i].name;
+        }
+    }
+
+    return report;
 }
 
 //==============================================================================
@@ -616,12 +684,11 @@ bool saveZkvFile (const Style& style, const juce::File& file, juce::String& erro
         return false;
     }
 
-    juce::MemoryBlock bytes;
-
-    if (! writeZkvStyle (style, bytes, error))
-        return false;
-
-    return replaceFileContent (file, bytes, error);
+    return withoutExceptions (FileAccess::writing, file, error, [&]
+    {
+        juce::MemoryBlock bytes;
+        return writeZkvStyle (style, bytes, error) && replaceFileContent (file, bytes, error);
+    });
 }
 
 //==============================================================================
@@ -826,15 +893,13 @@ bool readZkvStyle (const juce::MemoryBlock& bytes, const juce::String& fileName,
 
 bool loadZkvFile (const juce::File& file, Style& style, juce::String& error)
 {
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes))
+    return withoutExceptions (FileAccess::reading, file, error, [&]
     {
-        error = juce::String::fromUTF8 ("Dosya okunamadı: ") + file.getFullPathName();
-        return false;
-    }
+        juce::MemoryBlock bytes;
 
-    return readZkvStyle (bytes, file.getFileName(), style, error);
+        return readWholeFile (file, maxZkvFileBytes, bytes, error)
+            && readZkvStyle (bytes, file.getFileName(), style, error);
+    });
 }
 
 } // namespace orvek

@@ -56,8 +56,8 @@ int setupEventRank (const DeviceEvent& e) noexcept;
     controller meant for a note reaches the device before it, as in the preview. */
 bool deviceEventLess (const DeviceEvent& a, const DeviceEvent& b) noexcept;
 
-/** The last value of every controller and the last program of every channel in the set-up
-    region (events at or before initTick), in order of first appearance; every RPN/NRPN setting
+/** The last value of every controller and the last program of every channel among the set-up
+    events (SetupRegion: at or before initTick, none at a section's start), in order of first appearance; every RPN/NRPN setting
     of the region as its parameter select followed by its data entry, in the region's order,
     and the parameter selected at its end. Empty when the set-up is switched off. */
 std::vector<InitSetupEntry> collectInitSetup (const Style& style);
@@ -69,6 +69,22 @@ std::vector<InitSetupEntry> collectInitSetup (const Style& style);
     ParameterOrderCheck tells. */
 std::vector<DeviceEvent> encodeSectionEvents (const Style& style, const Section& section, int ticksPerMeasure,
                                               int measures, const std::vector<InitSetupEntry>& setup);
+
+/** The events of the file writeZkvStyle writes, counted by its own encoding without building
+    the file: per section in list order and in all, and the file's size in bytes. No section
+    counts when ticks per measure is below 1 (the writer refuses such a style). */
+struct ZkvFileSize
+{
+    std::vector<int64_t> sectionEvents;
+    int64_t totalEvents = 0;
+    int64_t bytes = 0;
+};
+
+ZkvFileSize measureZkvFile (const Style& style);
+
+/** Style::deviceSizeReport with the events, the largest section and the size of the file the
+    writer would write, set-up events and closing note-offs included: what the device gets. */
+DeviceSizeReport zkvDeviceSizeReport (const Style& style);
 
 /** The whole ZKV file of a style, into result. Refuses, with error set and result left as it
     was, a style whose ticks per measure is below 1, one of whose section loops does not fit
@@ -83,6 +99,8 @@ bool saveZkvFile (const Style& style, const juce::File& file, juce::String& erro
     them. */
 bool readZkvStyle (const juce::MemoryBlock& bytes, const juce::String& fileName, Style& style, juce::String& error);
 
+/** Reads a ZKV file with readZkvStyle: "Dosya okunamadı: <full path>" when it cannot be read or
+    is no regular file, and the size when it is larger than maxZkvFileBytes (readWholeFile). */
 bool loadZkvFile (const juce::File& file, Style& style, juce::String& error);
 
 } // namespace orvek

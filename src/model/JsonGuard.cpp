@@ -1,11 +1,13 @@
 #include "JsonGuard.h"
 
-#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace orvek
 {
 
-bool isSafeForJsonParser (const juce::String& text, int maxDepth)
+bool isSafeForJsonParser (const juce::String& text, int maxDepth, int maxMembers, int maxNames)
 {
     constexpr int maxIntegerDigits = 18;    // what a 64-bit accumulator holds
     constexpr int maxExponentDigits = 9;    // what a 32-bit accumulator holds
@@ -20,7 +22,9 @@ bool isSafeForJsonParser (const juce::String& text, int maxDepth)
         return count;
     };
 
-    int depth = 0;
+    // The members counted so far in each open bracket; -1 in an array, whose items cost nothing.
+    std::vector<int> members;
+    std::unordered_set<std::string> names;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
@@ -28,23 +32,46 @@ bool isSafeForJsonParser (const juce::String& text, int maxDepth)
 
         if (c == '"' || c == '\'')
         {
+            const auto start = p;
+
             for (++p; ! p.isEmpty() && *p != c; ++p)
                 if (*p == '\\' && ! (p + 1).isEmpty())
                     ++p;
 
             if (! p.isEmpty())
                 ++p;
+
+            // A member name, as written (escapes left as they are, which can only count more).
+            if (maxNames < std::numeric_limits<int>::max() && ! members.empty() && members.back() >= 0
+                 && *p.findEndOfWhitespace() == ':')
+            {
+                names.insert (juce::String (start, p).toStdString());
+
+                if ((int) names.size() > maxNames)
+                    return false;
+            }
         }
         else if (c == '{' || c == '[')
         {
-            if (++depth > maxDepth)
+            if ((int) members.size() >= maxDepth)
                 return false;
 
+            members.push_back (c == '{' ? 0 : -1);
             ++p;
         }
         else if (c == '}' || c == ']')
         {
-            depth = std::max (0, depth - 1);
+            if (! members.empty())
+                members.pop_back();
+
+            ++p;
+        }
+        else if (c == ',')
+        {
+            // A comma starts the next member: the object then has one more than counted.
+            if (! members.empty() && members.back() >= 0 && ++members.back() >= maxMembers)
+                return false;
+
             ++p;
         }
         else if (c == '-')

@@ -1,5 +1,7 @@
 #include "Style.h"
 
+#include "SetupRegion.h"
+
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -66,16 +68,35 @@ namespace
         return (size_t) (juce::jlimit (1, 16, channel) - 1);
     }
 
-    /** The last mixer controllers of a list before the set-up end. */
-    MixerValues setupMixerValues (const EventList& list, int setupEnd)
+    /** The last mixer controllers among a list's set-up events. */
+    MixerValues setupMixerValues (const EventList& list, const SetupRegion& setup)
     {
         MixerValues values;
-        const auto [first, last] = eventsInTicks (list, std::numeric_limits<int32_t>::min(), setupEnd);
+        const auto [first, last] = eventsInTicks (list, std::numeric_limits<int32_t>::min(), setup.lastTick() + 1);
 
         for (auto e = first; e != last; ++e)
-            values.take (*e);
+            if (setup.contains (e->tick))
+                values.take (*e);
 
         return values;
+    }
+
+    /** The table a section without its own plays on channel index 10..15, set by its kind;
+        -1 where the global table's own holds. */
+    int kindTableOfChannel (int kind, size_t channelIndex)
+    {
+        if (channelIndex < 10)
+            return -1;
+
+        if (kind == SectionKind::Intro || kind == SectionKind::Ending)
+            return TranspositionTable::bypass;
+
+        return channelIndex == 10 ? TranspositionTable::melody : TranspositionTable::chord;
+    }
+
+    bool startsAt (const std::vector<Section>& sections, int tick)
+    {
+        return std::any_of (sections.begin(), sections.end(), [tick] (const Section& s) { return s.startTick == tick; });
     }
 
     /** The section's own mixer controllers within its first five ticks, over the given values. */
@@ -252,11 +273,9 @@ PartConfigSet Style::sectionPartConfig (const Section& section) const
     configs = globalPartConfig();
 
     // Without a table of its own, the section kind decides the tables of channels 11..16.
-    const bool introEnding = section.kind == SectionKind::Intro || section.kind == SectionKind::Ending;
-
-    for (size_t i = 10; i < 16; ++i)
-        configs[i].bytes[3] = introEnding ? (uint8_t) TranspositionTable::bypass
-                                          : (uint8_t) (i == 10 ? TranspositionTable::melody : TranspositionTable::chord);
+    for (size_t i = 0; i < 16; ++i)
+        if (const auto table = kindTableOfChannel (section.kind, i); table >= 0)
+            configs[i].bytes[3] = (uint8_t) table;
 
     return configs;
 }
@@ -298,11 +317,31 @@ ChannelSettings& Style::channelSettingsForEdit (bool sectionScope, const juce::S
     if (it == sectionChannels.end())
     {
         const auto* section = findSection (sectionName);
-        it = sectionChannels.emplace (sectionName, section != nullptr ? sectionPresets (section->kind)
+        it = sectionChannels.emplace (sectionName, section != nullptr ? playedChannelTable (*section)
                                                                       : globalChannels).first;
     }
 
     return it->second[slot];
+}
+
+ChannelSettingsTable Style::playedChannelTable (const Section& section) const
+{
+    return playedChannelTable (section, SetupRegion (*this));
+}
+
+ChannelSettingsTable Style::playedChannelTable (const Section& section, const SetupRegion& setup) const
+{
+    auto table = globalChannels;
+
+    for (size_t i = 0; i < 16; ++i)
+    {
+        if (const auto kindTable = kindTableOfChannel (section.kind, i); kindTable >= 0)
+            table[i].ntt = kindTable;
+
+        playedMixerValues (&section, (int) i, table[i], setup);
+    }
+
+    return table;
 }
 
 const ChannelSettings& Style::channelSettings (bool sectionScope, const juce::String& sectionName, int channel) const
@@ -318,73 +357,76 @@ const ChannelSettings& Style::channelSettings (bool sectionScope, const juce::St
 
 void Style::setControllerAt (int channel, int controller, int value, int tick)
 {
-    const auto slot = channelSlot (channel);
-    auto& list = channelEvents[slot];
-    const int end = setupEndTick();
-
-    auto append = [&] (int atTick)
+    if (! startsAt (sections, tick) && (tick == 0 || tick < setupEndTick()))
     {
-        StyleEvent e;
-        e.tick = atTick;
-        e.channel = (uint8_t) slot;
-        e.type = StyleEventType::controller;
-        e.data1 = (uint8_t) controller;
-        e.value = value;
-        list.push_back (e);
-        sortEventList (list);
-    };
-
-    if (tick != 0 && tick >= end)
-    {
-        // A section's own value: the first event of this controller within its first five ticks.
-        for (auto& e : list)
-        {
-            if (isController (e, controller) && e.tick >= tick && (int64_t) e.tick <= (int64_t) tick + 4)
-            {
-                e.value = value;
-                return;
-            }
-        }
-
-        append (tick);
+        setSetupController (channel, controller, value);
         return;
     }
 
-    // The set-up value: the last event of this controller before the set-up end.
+    // The section's own value. Every event of the controller in its first five ticks takes it,
+    // since the last of them is the one that plays on.
+    const auto slot = channelSlot (channel);
+    auto& list = channelEvents[slot];
+    bool found = false;
+
+    for (auto& e : list)
+    {
+        if (isController (e, controller) && e.tick >= tick && (int64_t) e.tick <= (int64_t) tick + 4)
+        {
+            e.value = value;
+            found = true;
+        }
+    }
+
+    if (! found)
+        appendController (slot, controller, value, tick);
+}
+
+bool Style::setSetupController (int channel, int controller, int value)
+{
+    const auto slot = channelSlot (channel);
+    auto& list = channelEvents[slot];
+    const SetupRegion setup (*this);
+
     for (auto it = list.rbegin(); it != list.rend(); ++it)
     {
-        if (isController (*it, controller) && it->tick < end)
+        if (isController (*it, controller) && setup.contains (it->tick))
         {
             it->value = value;
-            return;
+            return true;
         }
     }
 
-    // With an empty set-up region nothing lies before its end, so the value written at tick 0
-    // by an earlier edit is taken again; otherwise every slider step would add another event.
-    if (end <= 0)
-    {
-        for (auto it = list.rbegin(); it != list.rend(); ++it)
-        {
-            if (isController (*it, controller) && (size_t) it->channel == slot && it->tick == 0)
-            {
-                it->value = value;
-                return;
-            }
-        }
-    }
+    // Where a section starts at tick 0, an event there would be that section's alone.
+    if (! setup.contains (0))
+        return false;
 
-    append (0);
+    appendController (slot, controller, value, 0);
+    return true;
+}
+
+void Style::appendController (size_t slot, int controller, int value, int tick)
+{
+    auto& list = channelEvents[slot];
+
+    StyleEvent e;
+    e.tick = tick;
+    e.channel = (uint8_t) slot;
+    e.type = StyleEventType::controller;
+    e.data1 = (uint8_t) controller;
+    e.value = value;
+    list.push_back (e);
+    sortEventList (list);
 }
 
 void Style::deriveMixerFromControllers()
 {
-    const int end = setupEndTick();
+    const SetupRegion setup (*this);
     std::array<MixerValues, 16> globalValues;
 
     for (size_t c = 0; c < 16; ++c)
     {
-        globalValues[c] = setupMixerValues (channelEvents[c], end);
+        globalValues[c] = setupMixerValues (channelEvents[c], setup);
         globalValues[c].writeTo (globalChannels[c]);
     }
 
@@ -392,8 +434,9 @@ void Style::deriveMixerFromControllers()
     {
         auto it = sectionChannels.find (section.name);
 
+        // A file without per-section settings: each section keeps the rules it played.
         if (it == sectionChannels.end())
-            it = sectionChannels.emplace (section.name, sectionPresets (section.kind)).first;
+            it = sectionChannels.emplace (section.name, playedChannelTable (section, setup)).first;
 
         for (size_t c = 0; c < 16; ++c)
         {
@@ -404,10 +447,35 @@ void Style::deriveMixerFromControllers()
     }
 }
 
+void Style::syncSectionMixers()
+{
+    const SetupRegion setup (*this);
+
+    for (const auto& section : sections)
+    {
+        auto it = sectionChannels.find (section.name);
+
+        if (it == sectionChannels.end())
+        {
+            it = sectionChannels.emplace (section.name, playedChannelTable (section, setup)).first;
+            continue;
+        }
+
+        for (size_t c = 0; c < 16; ++c)
+            playedMixerValues (&section, (int) c, it->second[c], setup);
+    }
+}
+
 void Style::playedMixerValues (const Section* section, int channelIndex, ChannelSettings& into) const
 {
+    playedMixerValues (section, channelIndex, into, SetupRegion (*this));
+}
+
+void Style::playedMixerValues (const Section* section, int channelIndex, ChannelSettings& into,
+                               const SetupRegion& setup) const
+{
     const auto& list = channelEvents[(size_t) juce::jlimit (0, 15, channelIndex)];
-    auto values = setupMixerValues (list, setupEndTick());
+    auto values = setupMixerValues (list, setup);
 
     if (section != nullptr)
         takeSectionStartValues (values, list, *section);
@@ -482,7 +550,7 @@ int Style::thinControllers (int minGap)
     if (minGap <= 1)
         return 0;
 
-    const int end = setupEndTick();
+    const SetupRegion setup (*this);
     constexpr int bendKey = 200;
     constexpr int noKey = -1;
 
@@ -542,7 +610,7 @@ int Style::thinControllers (int minGap)
             const auto& e = list[i];
             const auto key = keyOf (e);
 
-            if (key == noKey || e.tick <= end)
+            if (key == noKey || setup.contains (e.tick))
                 continue;
 
             const auto k = (size_t) key;

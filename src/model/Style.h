@@ -14,6 +14,8 @@
 namespace orvek
 {
 
+class SetupRegion;
+
 using EventList = std::vector<StyleEvent>;
 
 /** Note-on count and range of one channel. */
@@ -69,7 +71,7 @@ public:
     void reset();
 
     /** Tick where the set-up region ends: initTick when above 0, else the start of the first
-        listed section, else 0. */
+        listed section, else 0. Which events are set-up events is SetupRegion's to say. */
     int setupEndTick() const;
 
     //==============================================================================
@@ -87,11 +89,34 @@ public:
     Section* findSection (const juce::String& sectionName);
     const Section* findSection (const juce::String& sectionName) const;
 
+    /** The record to change. A section without a table of its own first gets one that holds
+        what it plays at that moment (playedChannelTable), so creating it changes nothing the
+        device or the preview does. */
     ChannelSettings& channelSettingsForEdit (bool sectionScope, const juce::String& sectionName, int channel);
     const ChannelSettings& channelSettings (bool sectionScope, const juce::String& sectionName, int channel) const;
 
+    /** What a section without a table of its own plays: the global table with the tables its
+        kind sets on channels 11..16 (as sectionPartConfig packs them) and the mixer values it
+        plays (playedMixerValues). */
+    ChannelSettingsTable playedChannelTable (const Section& section) const;
+
+    /** A controller value at a section's start tick (that section's own value) or, for tick 0
+        where no section starts, in the set-up (setSetupController). A section's own value
+        replaces every event of the controller in its first five ticks, else is appended. */
     void setControllerAt (int channel, int controller, int value, int tick);
+
+    /** The set-up value of a controller: the last set-up event of it takes the value, else one
+        is appended at tick 0. False, with nothing written, when the style has no set-up tick
+        free of a section start there (a ZKV file's style, or one whose first section starts
+        at a set-up tick of 0). */
+    bool setSetupController (int channel, int controller, int value);
+
     void deriveMixerFromControllers();
+
+    /** Gives every section a table (as channelSettingsForEdit would) and sets its mixer values
+        to those it plays, so that the panels and the CFG file show what the device gets after
+        the controller events changed. */
+    void syncSectionMixers();
 
     /** The volume, pan, reverb and chorus that a channel (index 0..15) plays as
         deriveMixerFromControllers reads them: the set-up values, and with a section its own
@@ -106,6 +131,12 @@ public:
     bool moveSectionTo (int from, int to);
     bool moveSectionToPosition (int index, int position);
     void reorderSectionsOfKind (int kind, const std::vector<int>& order);
+
+private:
+    void appendController (size_t slot, int controller, int value, int tick);
+    ChannelSettingsTable playedChannelTable (const Section& section, const SetupRegion& setup) const;
+    void playedMixerValues (const Section* section, int channelIndex, ChannelSettings& into,
+                            const SetupRegion& setup) const;
 };
 
 /** numerator * ppqn * 4 / denominator, integer arithmetic, no lower bound; computed without

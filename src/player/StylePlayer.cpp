@@ -1,6 +1,7 @@
 #include "StylePlayer.h"
 
 #include "model/ParameterSettings.h"
+#include "model/SetupRegion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -406,6 +407,9 @@ void StylePlayer::prepareSection (const Style& style, int sectionIndex, Prepared
     out.isEnding = section.isEnding;
     out.rules = style.sectionPartConfig (section);
 
+    // The same set-up events as the device file: a section's start values are its own.
+    const SetupRegion region (style);
+
     for (int c = 0; c < 16; ++c)
     {
         SetupState setup;
@@ -413,13 +417,11 @@ void StylePlayer::prepareSection (const Style& style, int sectionIndex, Prepared
 
         for (const auto& e : style.channelEvents[(size_t) c])
         {
-            if (e.tick < section.startTick)
-            {
-                if (style.initEnabled && e.tick <= style.initTick)
-                    setup.take (e);
+            if (e.tick <= region.lastTick() && region.contains (e.tick))
+                setup.take (e);
 
+            if (e.tick < section.startTick)
                 continue;
-            }
 
             if (e.tick == section.startTick)
                 setup.markAtStart (e);

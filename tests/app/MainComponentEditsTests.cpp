@@ -1,4 +1,8 @@
 #include "MainComponentRig.h"
+#include "formats/CasmJsonFile.h"
+#include "formats/CfgFile.h"
+#include "formats/ZkvFile.h"
+#include "support/RealStyles.h"
 #include "support/ScopedDarkLook.h"
 #include "support/StyleBuilder.h"
 #include "ui/Theme.h"
@@ -14,17 +18,21 @@ namespace
 
 using namespace test;
 
-/** Intro2, Main1, Main2 and Ending1, a bar each, one tick a millisecond. */
-Style fourSections()
+/** Intro2, Main1, Main2 and Ending1, a bar each, one tick a millisecond; with a set-up bar
+    before them the "SInt" tick lies at the first one's start, as in a Yamaha style. */
+Style fourSections (bool setupBar = false)
 {
     auto style = makeStyle();
-    addSection (style, SectionKind::Intro, 2, 0, 1);
-    addSection (style, SectionKind::Main, 1, 1920, 1);
-    addSection (style, SectionKind::Main, 2, 3840, 1);
-    addSection (style, SectionKind::Ending, 1, 5760, 1);
+    const int offset = setupBar ? 1920 : 0;
+    style.initTick = offset;
+    style.initEnabled = setupBar;
+    addSection (style, SectionKind::Intro, 2, offset, 1);
+    addSection (style, SectionKind::Main, 1, offset + 1920, 1);
+    addSection (style, SectionKind::Main, 2, offset + 3840, 1);
+    addSection (style, SectionKind::Ending, 1, offset + 5760, 1);
 
     for (int bar = 0; bar < 4; ++bar)
-        addNote (style, 9, bar * 1920 + 10, 60, 1800);
+        addNote (style, 9, offset + bar * 1920 + 10, 60, 1800);
 
     return style;
 }
@@ -137,19 +145,28 @@ TEST (ChannelEdit, everyKeyChangesItsFieldInTheScopeEdited)
     }
 }
 
-TEST (ChannelEdit, anyKeyInTheSectionScopeGivesTheSectionATableOfItsOwn)
+TEST (ChannelEdit, theSectionScopeGivesTheSectionATableOfWhatItPlays)
 {
     EditRig rig;
     rig->moveStyleIn (fourSections(), false);   // as a device file without its settings block
-    rig->setEditScope (true);
-    ASSERT_TRUE (rig->editScope());
     ASSERT_EQ (rig->style().sectionChannels.count ("Intro2"), 0u);
 
+    const auto rulesBefore = rig->style().sectionPartConfig (rig->style().sections[0]);
+    const auto shownBefore = describeTable (rig->style(), true, "Intro2");
+
+    rig->setEditScope (true);
+    ASSERT_TRUE (rig->editScope());
     rig->applyChannelSetting ("no such key", 1);
 
+    // The new table holds what the section played: nothing the device gets or the preview plays changes.
     ASSERT_EQ (rig->style().sectionChannels.count ("Intro2"), 1u);
+    EXPECT_EQ (rig->style().sectionPartConfig (rig->style().sections[0]), rulesBefore);
     EXPECT_EQ (describeTable (rig->style(), true, "Intro2"),
-               describeTable ([] { auto s = fourSections(); s.initSectionChannels (s.sections[0]); return s; }(), true, "Intro2"));
+               describeTable ([] { auto s = fourSections(); s.sectionChannels["Intro2"] = s.playedChannelTable (s.sections[0]); return s; }(),
+                              true, "Intro2"));
+
+    // Channels 11..16 show the tables the Intro plays, where the global records showed others.
+    EXPECT_NE (describeTable (rig->style(), true, "Intro2"), shownBefore);
 }
 
 TEST (ChannelEdit, rolePresetsFollowTheSelectedSectionInBothScopes)
@@ -224,25 +241,34 @@ TEST (ChannelEdit, mixerKeysAreSentAtOnceAndWrittenWhereTheScopeStarts)
 
     const Case cases[] = { { "volume", 7 }, { "pan", 10 }, { "reverb", 91 }, { "chorus", 93 } };
 
-    for (const bool sectionScope : { true, false })
+    for (const bool setupBar : { true, false })
     {
-        for (const auto& c : cases)
+        for (const bool sectionScope : { true, false })
         {
-            SCOPED_TRACE (juce::String (sectionScope ? "section scope, " : "global scope, ") + c.key);
-            EditRig rig;
-            rig.select ("Main2", sectionScope);
-            rig->selectChannel (12);
-            const auto from = rig.recording.size();
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (juce::String (setupBar ? "set-up bar, " : "no set-up, ")
+                              + (sectionScope ? "section scope, " : "global scope, ") + c.key);
+                EditRig rig;
+                rig->moveStyleIn (fourSections (setupBar));
+                rig.select ("Main2", sectionScope);
+                rig->selectChannel (12);
+                const auto from = rig.recording.size();
 
-            rig->applyChannelSetting (c.key, 77);
+                rig->applyChannelSetting (c.key, 77);
 
-            const auto sent = rig.recording.hex();
-            ASSERT_EQ (sent.size(), from + 1);
-            EXPECT_EQ (sent.back(), hexOf ({ 0xBB, (uint8_t) c.controller, 77 }));
+                const auto sent = rig.recording.hex();
+                ASSERT_EQ (sent.size(), from + 1);
+                EXPECT_EQ (sent.back(), hexOf ({ 0xBB, (uint8_t) c.controller, 77 }));
 
-            const auto tick = sectionScope ? 3840 : 0;
-            EXPECT_EQ (controllerEvents (rig->style(), 12, c.controller),
-                       (std::vector<std::string> { std::to_string (tick) + ":77" }));
+                // Without a set-up region (a section starts at tick 0) a global value has no
+                // place in the device file: nothing is written, and the status line says so.
+                const auto tick = sectionScope ? (setupBar ? 5760 : 3840) : 0;
+                const auto written = sectionScope || setupBar;
+                EXPECT_EQ (controllerEvents (rig->style(), 12, c.controller),
+                           written ? std::vector<std::string> { std::to_string (tick) + ":77" } : std::vector<std::string>());
+                EXPECT_EQ (rig->status().startsWith (utf8 ("Genel mixer değeri cihaz dosyasına yazılamaz")), ! written);
+            }
         }
     }
 
@@ -278,6 +304,129 @@ TEST (ChannelEdit, anEditWhilePlayingIsHeardAtOnce)
 }
 
 //==============================================================================
+//==============================================================================
+/** One section of each kind after a set-up bar, global rules that differ from every kind's
+    presets, and no section table: as after a CASM JSON file that holds only the global one. */
+Style kindsWithoutTables()
+{
+    auto style = StyleBuilder()
+                     .initTick (1920)
+                     .section (SectionKind::Intro, 1, 1920, 3840)
+                     .section (SectionKind::Main, 1, 3840, 5760)
+                     .section (SectionKind::Fill, 1, 5760, 7680)
+                     .section (SectionKind::Break, 1, 7680, 9600)
+                     .section (SectionKind::Ending, 1, 9600, 11520)
+                     .controller (11, 0, 7, 90)
+                     .controller (11, 3840, 7, 60)   // Main1's own volume
+                     .build();
+    style.globalChannels[1].role = ChannelRole::bass;
+    style.globalChannels[11].ntr = TranspositionRule::guitar;
+    style.globalChannels[13].ntt = TranspositionTable::yMelodicMinor;
+    style.globalChannels[14].rtr = 3;
+    style.globalChannels[15].majorLayer = true;
+
+    juce::String error;
+    EXPECT_TRUE (loadCasmJsonText ("{\"styleName\": \"x\", \"channels\": {}}", style, error)) << error;
+    EXPECT_TRUE (style.sectionChannels.empty());
+    return style;
+}
+
+TEST (SectionTables, aTableMadeOnDemandLeavesWhatTheSectionPlays)
+{
+    struct Creator { const char* how; std::function<void (ComponentRig&, const juce::String& name, int index)> create; };
+
+    const Creator creators[] = {
+        { "a click on the section", [] (ComponentRig& rig, const juce::String&, int index) { rig->selectSection (index); } },
+        { "an edit in its scope", [] (ComponentRig& rig, const juce::String&, int index)
+          {
+              rig->selectSection (index);
+              rig->style().sectionChannels.clear();   // as a CASM JSON load leaves it while selected
+              rig->selectChannel (5);
+              rig->applyChannelSetting ("highKey", 6);
+          } },
+        { "a mixer copy to it", [] (ComponentRig& rig, const juce::String& name, int)
+          {
+              rig->setEditScope (false);
+              rig->applyMixerCopy ({ name });
+          } },
+        { "a CFG line for it", [] (ComponentRig& rig, const juce::String& name, int)
+          {
+              const auto& section = *rig->style().findSection (name);
+              applyCfgChannelLine (rig->style(), section, 12, 1, 2, 3, 4);
+          } },
+    };
+
+    for (const auto& creator : creators)
+    {
+        for (int index = 0; index < 5; ++index)
+        {
+            ComponentRig rig;
+            rig->moveStyleIn (kindsWithoutTables(), false);
+            const auto name = rig->style().sections[(size_t) index].name;
+            SCOPED_TRACE (juce::String (creator.how) + ", " + name);
+            ASSERT_EQ (rig->style().sectionChannels.count (name), 0u);
+
+            const auto rulesBefore = rig->style().sectionPartConfig (rig->style().sections[(size_t) index]);
+            creator.create (rig, name, index);
+
+            ASSERT_EQ (rig->style().sectionChannels.count (name), 1u);
+            EXPECT_EQ (rig->style().sectionPartConfig (rig->style().sections[(size_t) index]), rulesBefore);
+        }
+    }
+}
+
+//==============================================================================
+TEST (MixerSync, everySectionShowsAndSavesWhatItPlaysAfterAMixerEdit)
+{
+    struct Case { const char* what; bool sectionScope; int main1, others; };
+
+    // Main1 sets its own volume on channel 11; the other sections play the set-up's.
+    const Case cases[] = {
+        { "a global edit reaches every section without its own value", false, 60, 33 },
+        { "a section edit stays in its section", true, 33, 90 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ComponentRig rig;
+        rig->moveStyleIn (kindsWithoutTables());
+        rig->selectSection (1);
+        rig->setEditScope (c.sectionScope);
+        rig->selectChannel (11);
+
+        rig->applyChannelSetting ("volume", 33);
+
+        for (const auto& section : rig->style().sections)
+        {
+            SCOPED_TRACE (section.name);
+            const auto expected = section.name == "Main1" ? c.main1 : c.others;
+            ChannelSettings played;
+            rig->style().playedMixerValues (&section, 10, played);
+
+            EXPECT_EQ (played.volume, expected);
+            EXPECT_EQ (rig->style().channelSettings (true, section.name, 11).volume, expected);
+        }
+
+        // The CFG file beside a ZKV says the same, and loaded again changes nothing that plays.
+        auto reloaded = rig->style();
+        juce::String summary, error;
+        ASSERT_TRUE (loadCfgText (writeCfgText (rig->style()), "x.cfg", reloaded, summary, error)) << error;
+        EXPECT_EQ (reloaded.sectionChannels, rig->style().sectionChannels);
+
+        for (const auto& section : reloaded.sections)
+        {
+            for (int index = 8; index < 16; ++index)
+            {
+                ChannelSettings before, after;
+                rig->style().playedMixerValues (&section, index, before);
+                reloaded.playedMixerValues (&section, index, after);
+                EXPECT_EQ (after, before) << section.name << " channel " << index + 1;
+            }
+        }
+    }
+}
+
 TEST (ChannelCopy, casmSettingsGoToEachTargetWithItsOwnMixerKept)
 {
     for (const bool sectionScope : { true, false })
@@ -579,13 +728,139 @@ TEST (DeviceSizeLabel, emptyWithoutASectionTooltipIncluded)
     EXPECT_EQ (rig->deviceSizeLabel().getText(), "");
     EXPECT_EQ (rig->deviceSizeLabel().getTooltip(), "");
 
-    // An edit does not refresh it; the next refresh does.
+    // An edit refreshes it too.
     rig->moveStyleIn (sizedStyle (10, 10));
     rig->style().channelEvents[0].clear();
     rig->applyChannelSetting ("mute", 1);
-    EXPECT_EQ (rig->deviceSizeLabel().getText(), "Cihaz: 20 olay / 0 KB");
-    rig->refreshAll();
     EXPECT_EQ (rig->deviceSizeLabel().getText(), "Cihaz: 0 olay / 0 KB");
+}
+
+//==============================================================================
+/** The volume a section plays on a channel (1..16) from its first tick, as the player starts it. */
+int playedVolumeAtStart (const Style& style, size_t sectionIndex, int channel)
+{
+    PreparedSection prepared;
+    StylePlayer::prepareSection (style, (int) sectionIndex, prepared);
+    int volume = -1;
+
+    auto take = [&volume, channel] (const StyleEvent& e)
+    {
+        if (e.channel == channel - 1 && e.type == StyleEventType::controller && e.data1 == 7)
+            volume = e.value;
+    };
+
+    for (const auto& e : prepared.initialEvents)
+        take (e);
+
+    for (const auto& e : prepared.events)
+        if (e.tick <= 4)
+            take (e);
+
+    return volume;
+}
+
+/** The volume of a channel (9..16) in each section's lines of a CFG text, in section order. */
+std::vector<int> cfgVolumes (const juce::String& text, int channel)
+{
+    static const char* const names[] = { "Perc", "Drum", "Bass", "Chord1", "Chord2", "Pad", "Phr1", "Phr2" };
+    std::vector<int> volumes;
+
+    for (const auto& line : juce::StringArray::fromLines (text))
+        if (line.startsWith (juce::String (names[channel - 9]) + ","))
+            volumes.push_back (line.fromFirstOccurrenceOf (",", false, false).getIntValue());
+
+    return volumes;
+}
+
+TEST (RealStyleEdits, aVolumeSetOnTheFirstSectionStaysInThatSectionAfterSaveAndReopen)
+{
+    ORVEK_REQUIRE_FIXTURES();
+    constexpr int channel = 9;
+
+    for (const auto* name : realStyleFiles)
+    {
+        SCOPED_TRACE (name);
+        ComponentRig rig;
+        juce::String message;
+        ASSERT_TRUE (rig->openMidiStyle (fixtureFile (name), message)) << message;
+
+        // The section at the set-up tick, where a Yamaha style's first section starts.
+        const auto& sections = rig->style().sections;
+        const auto first = (size_t) (std::find_if (sections.begin(), sections.end(),
+                                                   [&rig] (const Section& s) { return s.startTick == rig->style().initTick; })
+                                     - sections.begin());
+        ASSERT_LT (first, sections.size());
+
+        std::vector<int> expected;
+
+        for (size_t i = 0; i < sections.size(); ++i)
+            expected.push_back (i == first ? 11 : playedVolumeAtStart (rig->style(), i, channel));
+
+        rig->selectSection ((int) first);
+        rig->selectChannel (channel);
+        rig->applyChannelSetting ("volume", 11);
+
+        TemporaryFolder folder;
+        rig.component->menuItemSelected (4, 0);
+        rig.dialogs.choose (folder.file ("Edited.zkv"));
+        ASSERT_TRUE (rig->status().startsWith ("Kaydedildi: Edited.zkv  +  Edited.cfg")) << rig->status();
+
+        ComponentRig reopened;
+        reopened.component->openFile (folder.file ("Edited.zkv"));
+        ASSERT_EQ (reopened->style().sections.size(), sections.size());
+
+        std::vector<int> shown, played;
+
+        for (size_t i = 0; i < sections.size(); ++i)
+        {
+            const auto& section = reopened->style().sections[i];
+            ASSERT_EQ (section.name, sections[i].name);
+            shown.push_back (reopened->style().channelSettings (true, section.name, channel).volume);
+            played.push_back (playedVolumeAtStart (reopened->style(), i, channel));
+        }
+
+        EXPECT_EQ (shown, expected);
+        EXPECT_EQ (played, expected);
+        EXPECT_EQ (cfgVolumes (folder.file ("Edited.cfg").loadFileAsString(), channel), expected);
+    }
+}
+
+TEST (RealStyleEdits, theDeviceSizeLabelCountsTheFileTheWriterWrites)
+{
+    ORVEK_REQUIRE_FIXTURES();
+
+    for (const auto* name : realStyleFiles)
+    {
+        SCOPED_TRACE (name);
+        ComponentRig rig;
+        juce::String message;
+        ASSERT_TRUE (rig->openMidiStyle (fixtureFile (name), message)) << message;
+
+        // After a mixer edit too, which adds an event.
+        for (const bool edited : { false, true })
+        {
+            if (edited)
+            {
+                rig->selectSection (0);
+                rig->selectChannel (16);
+                rig->applyChannelSetting ("chorus", 77);
+            }
+
+            juce::MemoryBlock written;
+            juce::String error;
+            ASSERT_TRUE (writeZkvStyle (rig->style(), written, error)) << error;
+            const auto size = measureZkvFile (rig->style());
+            ASSERT_EQ (size.bytes, (int64_t) written.getSize());
+
+            const auto text = rig->deviceSizeLabel().getText();
+            EXPECT_TRUE (text.startsWith ("Cihaz: " + juce::String (size.totalEvents) + " olay / "
+                                          + juce::String ((int) written.getSize() / 1024) + " KB"))
+                << text << (edited ? " after an edit" : "");
+
+            const auto largest = *std::max_element (size.sectionEvents.begin(), size.sectionEvents.end());
+            EXPECT_TRUE (rig->deviceSizeLabel().getTooltip().contains (" (" + juce::String (largest) + " olay)"));
+        }
+    }
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "MainComponentRig.h"
 #include "formats/CasmJsonFile.h"
 #include "formats/CfgFile.h"
+#include "formats/FileReading.h"
 #include "formats/MidiImport.h"
 #include "formats/ZkvFile.h"
+#include "support/Deadline.h"
+#include "support/HostileFiles.h"
 #include "support/MidiFixtures.h"
+#include "support/ResidentMemory.h"
 #include "support/StyleBuilder.h"
 #include "ui/CasmPanelPeer.h"
 #include "ui/MixerPanelPeer.h"
@@ -355,6 +359,74 @@ TEST (FileOpen, zkvScopeFollowsItsBlockOfSectionSettings)
     }
 }
 
+TEST (FileOpen, aZkvTakesItsKeysAndPanelLinesFromTheCfgBesideIt)
+{
+    auto style = smallStyle();
+    style.introKey = 3;
+    style.endingKey = 2;
+    style.cfgPanelLines = juce::StringArray { "P1,4", "P2,0", "P3,7", "P4,1" };
+
+    FileRig rig;
+    rig->moveStyleIn (std::move (style));
+    rig.component->menuItemSelected (4, 0);
+    rig.dialogs.choose (rig.folder.file ("Pair.zkv"));
+    ASSERT_EQ (rig->status(), "Kaydedildi: Pair.zkv  +  Pair.cfg");
+
+    juce::MemoryBlock zkvBytes, cfgBytes;
+    ASSERT_TRUE (rig.folder.file ("Pair.zkv").loadFileAsData (zkvBytes));
+    ASSERT_TRUE (rig.folder.file ("Pair.cfg").loadFileAsData (cfgBytes));
+
+    // Opened again in a fresh window: the pair comes back whole, no event added.
+    FileRig reopened;
+    reopened.component->openFile (rig.folder.file ("Pair.zkv"));
+
+    EXPECT_EQ (reopened->status(), utf8 ("ZKV yüklendi: Pair.zkv  (3 bölüm, CASM uzantısı: var)  +  Pair.cfg: "
+                                         "Intro/Ending tuşları ve panel satırları alındı"));
+    EXPECT_EQ (reopened->statusColour(), theme::textDim);
+    EXPECT_EQ (reopened->style().introKey, 3);
+    EXPECT_EQ (reopened->style().endingKey, 2);
+    EXPECT_EQ (reopened->style().cfgPanelLines, (juce::StringArray { "P1,4", "P2,0", "P3,7", "P4,1" }));
+
+    // Saved again, both files keep their bytes.
+    reopened.component->menuItemSelected (4, 0);
+    reopened.dialogs.choose (reopened.folder.file ("Again.zkv"));
+    juce::MemoryBlock zkvAgain, cfgAgain;
+    ASSERT_TRUE (reopened.folder.file ("Again.zkv").loadFileAsData (zkvAgain));
+    ASSERT_TRUE (reopened.folder.file ("Again.cfg").loadFileAsData (cfgAgain));
+    EXPECT_TRUE (zkvAgain == zkvBytes);
+    EXPECT_TRUE (cfgAgain == cfgBytes);
+}
+
+TEST (FileOpen, aZkvWithoutAUsableCfgBesideItStillOpens)
+{
+    struct Case { const char* what; const char* cfgText; const char* statusEnd; bool warning; };
+
+    const Case cases[] = {
+        { "no CFG file", nullptr, ")", false },
+        { "a CFG without its header", "hello\r\n", ")  -  Pop.cfg alınamadı: CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): Pop.cfg", true },
+        { "an empty CFG", "", ")  -  Pop.cfg alınamadı: CFG dosyası boş: Pop.cfg", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        FileRig rig;
+        const auto zkv = zkvOf (smallStyle());
+        writeBytesTo (rig.folder.file ("Pop.zkv"), zkv.getData(), zkv.getSize());
+
+        if (c.cfgText != nullptr)
+            writeTextTo (rig.folder.file ("Pop.cfg"), c.cfgText);
+
+        rig.component->openFile (rig.folder.file ("Pop.zkv"));
+
+        EXPECT_EQ (rig->style().sections.size(), 3u);
+        EXPECT_TRUE (rig->status().endsWith (utf8 (c.statusEnd))) << rig->status();
+        EXPECT_EQ (rig->statusColour(), c.warning ? theme::warning : theme::textDim);
+        EXPECT_EQ (rig->style().introKey, 0);
+        EXPECT_TRUE (rig->style().cfgPanelLines.isEmpty());
+    }
+}
+
 TEST (FileOpen, aFailedLoadLeavesStyleAndViewsAsTheyWere)
 {
     struct Case
@@ -397,6 +469,161 @@ TEST (FileOpen, aFailedLoadLeavesStyleAndViewsAsTheyWere)
         EXPECT_EQ (stateOf (*rig), before);
         EXPECT_EQ (rig->player().isPlaying(), ! c.stopsPlayback);
     }
+}
+
+//==============================================================================
+TEST (FileOpen, whatIsNoStyleFileIsRefusedAtOnceAndTheStyleStays)
+{
+    struct Loader { int menuId; const char* name; const char* bound; };
+    const Loader loaders[] = { { 1, "MIDI", "8 MB" }, { 2, "ZKV", "8 MB" }, { 3, "CASM", "4 MB" }, { 9, "CFG", "1 MB" } };
+
+    struct Input { const char* name; const char* message; const char* size; };
+    const Input inputs[] = {
+        { "pipe.mid",        "Dosya okunamadı: ", nullptr },
+        { "zero.zkv",        "Dosya okunamadı: ", nullptr },
+        { "huge.mid",        "Dosya çok büyük: ", "4 GB" },
+        { "folder.cfg",      "Dosya okunamadı: ", nullptr },
+        { "unreadable.json", "Dosya okunamadı: ", nullptr },
+        { "headers.cfg",     "Dosya çok büyük: ", "100 MB" },
+    };
+
+    const HostileFiles files;
+    ASSERT_TRUE (files.ok);
+    FileRig rig;
+    rig.loadSmallStyle();
+    const auto before = stateOf (*rig);
+
+    for (const auto& loader : loaders)
+    {
+        for (const auto& input : inputs)
+        {
+            SCOPED_TRACE (std::string (loader.name) + " of " + input.name);
+            const auto file = files.file (input.name);
+            const auto memoryBefore = residentBytes();
+            rig.alerts.alerts.clear();
+
+            {
+                const Deadline deadline (20s, std::string (loader.name) + " opening " + input.name);
+                rig.component->menuItemSelected (loader.menuId, 0);
+                rig.dialogs.choose (file);
+            }
+
+            auto expected = utf8 (input.message) + file.getFullPathName();
+
+            if (input.size != nullptr)
+                expected << " (" << input.size << ", en fazla " << loader.bound << ")";
+
+            EXPECT_EQ (rig->status(), expected);
+            EXPECT_EQ (rig->statusColour(), theme::warning);
+            ASSERT_EQ (rig.alerts.alerts.size(), 1u);
+            EXPECT_EQ (rig.alerts.alerts[0].message, expected);
+            EXPECT_EQ (stateOf (*rig), before);
+            EXPECT_TRUE (holdsAtMostMoreThan (memoryBefore, 50LL * 1024 * 1024));
+        }
+    }
+
+    // Dropped, or named on the command line, each takes the road of its extension.
+    for (const auto& input : inputs)
+    {
+        SCOPED_TRACE (std::string ("dropped: ") + input.name);
+        const Deadline deadline (20s, std::string ("dropping ") + input.name);
+        rig.component->filesDropped ({ files.file (input.name).getFullPathName() }, 10, 10);
+        EXPECT_TRUE (rig->status().startsWith (utf8 (input.message) + files.file (input.name).getFullPathName()));
+        EXPECT_EQ (stateOf (*rig), before);
+    }
+}
+
+TEST (FileOpen, aZkvOpensWithoutWaitingForWhatLiesBesideItUnderTheCfgName)
+{
+    struct Case { const char* what; const char* message; const char* size; };
+
+    const Case cases[] = {
+        { "a pipe",          "Dosya okunamadı: ", nullptr },
+        { "a file of 4 GB",  "Dosya çok büyük: ", " (4 GB, en fazla 1 MB)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        FileRig rig;
+        const auto zkv = zkvOf (smallStyle());
+        writeBytesTo (rig.folder.file ("Pop.zkv"), zkv.getData(), zkv.getSize());
+        const auto cfg = rig.folder.file ("Pop.cfg");
+
+        if (c.size == nullptr)
+        {
+            ASSERT_EQ (::mkfifo (cfg.getFullPathName().toRawUTF8(), 0600), 0);
+        }
+        else
+        {
+            ASSERT_TRUE (cfg.create().wasOk() && ::truncate (cfg.getFullPathName().toRawUTF8(), 4LL << 30) == 0);
+        }
+
+        {
+            const Deadline deadline (20s, std::string ("opening a ZKV beside ") + c.what);
+            rig.component->openFile (rig.folder.file ("Pop.zkv"));
+        }
+
+        EXPECT_EQ (rig->style().sections.size(), 3u);
+        EXPECT_TRUE (rig->status().endsWith ("  -  Pop.cfg " + utf8 ("alınamadı: ") + utf8 (c.message) + cfg.getFullPathName()
+                                             + (c.size != nullptr ? c.size : "")))
+            << rig->status();
+    }
+}
+
+TEST (FileOpen, filesAsBigAsTheirBoundLoadOrAreRefusedAtOnce)
+{
+    TemporaryFolder folder;
+    std::string text ("CFG3\r\n[Main:0]\r\nPerc,1,2,3,4\r\n");
+    int unmatched = 0;
+
+    while ((juce::int64) text.size() < maxCfgFileBytes - 32)
+        text += "[Nope:" + std::to_string (unmatched++) + "]\r\n";
+
+    const auto file = writeBytesTo (folder.file ("bound.cfg"), text.data(), text.size());
+    ASSERT_LE (file.getSize(), maxCfgFileBytes);
+    text = {};
+
+    FileRig rig;
+    rig.loadSmallStyle();
+    const auto memoryBefore = residentBytes();
+
+    {
+        const Deadline deadline (10s, "loading a CFG of a million headers");
+        rig.component->openFile (file);
+    }
+
+    juce::StringArray named;
+
+    for (int i = 0; i < 10; ++i)
+        named.add ("Nope:" + juce::String (i));
+
+    EXPECT_EQ (rig->status(), utf8 ("CFG yüklendi: bound.cfg  (1 bölüm, 1 kanal satırı; eşleşmeyen bölüm: ")
+                                  + named.joinIntoString (", ") + utf8 (" … ve ") + juce::String (unmatched - 10)
+                                  + " daha)");
+    EXPECT_EQ (rig->style().channelSettings (true, "Main1", 9).volume, 1);
+    EXPECT_TRUE (holdsAtMostMoreThan (memoryBefore, 50LL * 1024 * 1024));
+
+    // A CASM JSON as big as its bound, of names that match nothing: refused before the parser
+    // would take minutes over them.
+    std::string json (R"({"styleName": "x", "channels": {}, "sectionChannels": {)");
+
+    for (int i = 0; (juce::int64) json.size() < maxCasmJsonFileBytes - 32; ++i)
+        json += (i > 0 ? ",\"" : "\"") + std::to_string (i) + "\": 0";
+
+    json += "}}";
+    const auto jsonFile = writeBytesTo (folder.file ("bound.json"), json.data(), json.size());
+    json = {};
+    const auto before = stateOf (*rig);
+
+    {
+        const Deadline deadline (10s, "loading a CASM JSON of a million names");
+        rig.component->openFile (jsonFile);
+    }
+
+    EXPECT_EQ (rig->status(), utf8 ("JSON çözümlenemedi"));
+    EXPECT_EQ (stateOf (*rig), before);
+    EXPECT_TRUE (holdsAtMostMoreThan (memoryBefore, 50LL * 1024 * 1024));
 }
 
 TEST (FileOpen, casmAndCfgChangeTheStyleInPlaceAndKeepPlaying)
@@ -664,6 +891,18 @@ TEST (FileSave, aLoopTooLongForTheDeviceIsRefusedWithItsMeasures)
     EXPECT_EQ (rig->status(), text);
     ASSERT_EQ (rig.alerts.alerts.size(), 1u);
     EXPECT_EQ (rig.alerts.alerts[0].message, text);
+    EXPECT_TRUE (rig.dialogs.requests.empty());
+
+    // When one bar alone is longer than the device allows, no number of bars can help.
+    auto fine = makeStyle();
+    fine.ppqn = 9600;
+    fine.timeSigNumerator = 16;
+    addSection (fine, SectionKind::Main, 1, 0, 1);
+    rig->moveStyleIn (std::move (fine));
+    rig.component->menuItemSelected (4, 0);
+
+    EXPECT_EQ (rig->status(), utf8 ("Bölüm tick sınırı aşıldı (Event.tick 16 bit): Main1 (1) — 9600 PPQN ve 16/4 ölçüde tek "
+                                    "bir ölçü 153600 tick sürer; cihaz bir bölümde en fazla 65535 tick tutar."));
     EXPECT_TRUE (rig.dialogs.requests.empty());
 }
 

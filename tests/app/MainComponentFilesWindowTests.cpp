@@ -1,6 +1,7 @@
 #include "MainComponentRig.h"
 #include "formats/CfgFile.h"
 #include "formats/ZkvFile.h"
+#include "support/HostileFiles.h"
 #include "support/MessagePump.h"
 #include "support/MidiFixtures.h"
 #include "support/AlertWindows.h"
@@ -12,6 +13,8 @@
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace orvek
 {
@@ -146,6 +149,11 @@ TEST_P (CopyThroughTheDialog, copiesTheSourceToTheTickedSections)
     source.ntt = TranspositionTable::fixed;
     source.volume = 12;
 
+    std::map<juce::String, PartConfigSet> rulesBefore;
+
+    for (const auto* target : { "Main2", "Ending1" })
+        rulesBefore[target] = rig->style().sectionPartConfig (*rig->style().findSection (target));
+
     // Through the CASM panel's buttons, as a user clicks them.
     CasmPanelPeer panel { rig->casmPanel() };
     click (c.casm ? panel.copyCasm() : panel.copyMixer());
@@ -182,8 +190,13 @@ TEST_P (CopyThroughTheDialog, copiesTheSourceToTheTickedSections)
     {
         SCOPED_TRACE (target);
         const auto& copied = rig->style().channelSettings (true, target, 4);
-        EXPECT_EQ (copied.ntt == TranspositionTable::fixed, c.casm);
         EXPECT_EQ (copied.volume == 12, ! c.casm);
+
+        // A mixer copy leaves the rules the section played, a CASM copy brings the source's.
+        if (c.casm)
+            EXPECT_EQ (copied.ntt, TranspositionTable::fixed);
+        else
+            EXPECT_EQ (rig->style().sectionPartConfig (*rig->style().findSection (target)), rulesBefore[target]);
     }
 
     EXPECT_NE (rig->style().channelSettings (true, "Intro1", 4).ntt, TranspositionTable::fixed);
@@ -444,6 +457,37 @@ TEST (ProgramFiles, aMidiFileOnTheCommandLineOpens)
     ASSERT_TRUE (program.closeAndWaitForExit (30s, &exitCode));
     EXPECT_EQ (exitCode, 0);
 }
+
+// A file named on the command line that is no style is refused at once: the window paints,
+// shows the refusal and still answers its close request. (A folder there is passed over.)
+class CommandLineFileThatIsNoStyle : public ::testing::TestWithParam<const char*> {};
+
+TEST_P (CommandLineFileThatIsNoStyle, isRefusedWithAnAlertAndTheWindowStaysAnswering)
+{
+    const HostileFiles files;
+    ASSERT_TRUE (files.ok);
+
+    ProgramOptions options;
+    options.arguments = { files.file (GetParam()).getFullPathName() };
+    ProgramUnderX program (options);
+    ASSERT_TRUE (program.start());
+
+    XWindowId alert = 0;
+    ASSERT_TRUE (program.waitForWindow ("Velmora Style Ardeno", 20s, &alert));
+    EXPECT_TRUE (waitUntilAlertDrawn (program, alert));
+
+    int exitCode = -1;
+    ASSERT_TRUE (program.closeAndWaitForExit (30s, &exitCode));
+    EXPECT_EQ (exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (HostileFiles, CommandLineFileThatIsNoStyle,
+                          ::testing::Values ("pipe.mid", "zero.zkv", "huge.mid", "unreadable.json", "headers.cfg"),
+                          [] (const auto& paramInfo)
+                          {
+                              return juce::File::createFileWithoutCheckingPath (paramInfo.param)
+                                         .getFileNameWithoutExtension().toStdString();
+                          });
 
 } // namespace
 } // namespace orvek

@@ -31,6 +31,29 @@ namespace
                    .build();
     }
 
+    /** A CASM JSON text whose "sectionChannels" holds this many empty tables. */
+    std::string withSectionTables (int count)
+    {
+        std::string members;
+
+        for (int i = 0; i < count; ++i)
+            members += (i > 0 ? ",\"" : "\"") + std::to_string (i) + "\": {}";
+
+        return R"({"styleName": "a", "channels": {}, "sectionChannels": {)" + members + "}}";
+    }
+
+    /** A CASM JSON text of four thousand and more different member names: its three own and
+        this many more, in objects of a thousand members in a member "x" that the reader skips. */
+    std::string withMemberNames (int count)
+    {
+        std::string objects;
+
+        for (int i = 0; i < count; ++i)
+            objects += (i == 0 ? "{\"" : i % 1000 == 0 ? "}, {\"" : ",\"") + std::to_string (i) + "\": 0";
+
+        return R"({"styleName": "a", "channels": {}, "x": [)" + objects + "}]}";
+    }
+
     juce::var parse (const char* json)
     {
         return juce::JSON::parse (juce::String::fromUTF8 (json));
@@ -409,12 +432,14 @@ TEST (CasmJsonReader, APartialFileChangesOnlyWhatItHolds)
 
 TEST (CasmJsonReader, FailuresLeaveTheStyleAsItWas)
 {
+    enum class At { text, nothing, folder };   // what lies at the file's name
+
     struct Case
     {
         const char* name;
         std::string content;
-        const char* error;
-        bool fileExists = true;
+        const char* error;        // followed by the file's full path when no text is there
+        At at = At::text;
     };
 
     const char* parseFailed = "JSON çözümlenemedi";
@@ -422,7 +447,8 @@ TEST (CasmJsonReader, FailuresLeaveTheStyleAsItWas)
     auto nested = [] (int depth) { return std::string ((size_t) depth, '[') + std::string ((size_t) depth, ']'); };
 
     const Case cases[] = {
-        { "missing file", "", parseFailed, false },
+        { "missing file", "", "Dosya okunamadı: ", At::nothing },
+        { "a folder", "", "Dosya okunamadı: ", At::folder },
         { "empty file", "", parseFailed },
         { "syntax error", R"({"styleName": "a", "channels": {})", parseFailed },
         { "a bare number", "42", parseFailed },
@@ -433,6 +459,9 @@ TEST (CasmJsonReader, FailuresLeaveTheStyleAsItWas)
         { "nested far too deep", std::string (200000, '['), parseFailed },
         { "an integer too long", R"({"styleName": "a", "channels": {"1": {"volume": 1234567890123456789}}})", parseFailed },
         { "an exponent too long", R"({"styleName": "a", "channels": {"1": {"volume": 1.5e+1234567890}}})", parseFailed },
+        // More section tables than a style could have: the parser would take minutes for many more.
+        { "2049 section tables", withSectionTables (2049), parseFailed },
+        { "4097 member names", withMemberNames (4094), parseFailed },
         { "no channels", R"({"styleName": "a", "sectionChannels": {}})", schema },
         { "no name", R"({"channels": {"1": {"volume": 1}}})", schema },
     };
@@ -443,11 +472,15 @@ TEST (CasmJsonReader, FailuresLeaveTheStyleAsItWas)
     {
         SCOPED_TRACE (c.name);
         const auto file = folder.file ("bad.casm.json");
-        file.deleteFile();
+        file.deleteRecursively();
 
-        if (c.fileExists)
+        if (c.at == At::text)
         {
             ASSERT_TRUE (test::writeBytes (file, c.content.c_str()));
+        }
+        else if (c.at == At::folder)
+        {
+            ASSERT_TRUE (file.createDirectory());
         }
 
         auto style = threeSections();
@@ -457,7 +490,7 @@ TEST (CasmJsonReader, FailuresLeaveTheStyleAsItWas)
 
         juce::String error;
         EXPECT_FALSE (loadCasmJsonFile (file, style, error));
-        EXPECT_EQ (error, test::utf8 (c.error));
+        EXPECT_EQ (error, test::utf8 (c.error) + (c.at != At::text ? file.getFullPathName() : juce::String()));
         EXPECT_EQ (style.name, before.name);
         EXPECT_TRUE (style.globalChannels == before.globalChannels);
         EXPECT_TRUE (style.sectionChannels == before.sectionChannels);
@@ -481,6 +514,10 @@ TEST (CasmJsonReader, AcceptsWhatTheParserReadsSafely)
     EXPECT_EQ (style.globalChannels[0].pan, 127);
     EXPECT_EQ (style.globalChannels[0].reverb, 0);
     EXPECT_EQ (style.globalChannels[0].chorus, 0);
+
+    ASSERT_TRUE (loadCasmJsonText (withSectionTables (2048), style, error)) << error;
+    EXPECT_EQ (style.sectionChannels.size(), 2048u);
+    EXPECT_TRUE (loadCasmJsonText (withMemberNames (4093), style, error)) << error;
 }
 
 //==============================================================================

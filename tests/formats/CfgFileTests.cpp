@@ -199,6 +199,15 @@ TEST (CfgReader, ReadRules)
 
     auto unchangedMain1 = [] (const Style& s) { EXPECT_EQ (s.sectionChannels.count ("Main1"), 0u); };
 
+    // The summary goes to the status line: it names ten headers that matched nothing, each in
+    // a readable length, and counts the rest.
+    juce::StringArray twelveUnmatched { "[Main:0]" };
+
+    for (int i = 1; i <= 12; ++i)
+        twelveUnmatched.add ("[Main:" + juce::String (i * 100) + "]");
+
+    const auto longName = juce::String::repeatedString ("x", 41);
+
     const Case cases[] = {
         { "four pieces are too few", { "[Main:0]", "Drum, 90 ,70,20" }, "1 bölüm, 0 kanal satırı", unchangedMain1 },
         { "values are clamped and read by their leading integer", { "[Main:0]", "Pad,300,-5,12abc,64,99" },
@@ -216,6 +225,12 @@ TEST (CfgReader, ReadRules)
               EXPECT_EQ (s.sectionChannels.count ("Main1"), 0u);
           } },
         { "kind words are case-sensitive", { "[main:1]", "[Main:0]" }, "1 bölüm, 0 kanal satırı; eşleşmeyen bölüm: main:1", nullptr },
+        { "ten unmatched headers named, two counted", twelveUnmatched,
+          "1 bölüm, 0 kanal satırı; eşleşmeyen bölüm: Main:100, Main:200, Main:300, Main:400, Main:500, Main:600, "
+          "Main:700, Main:800, Main:900, Main:1000 … ve 2 daha", nullptr },
+        { "a long unmatched header is cut", { "[Main:0]", "[" + longName + "]", "[" + longName.substring (1) + "]" },
+          "1 bölüm, 0 kanal satırı; eşleşmeyen bölüm: xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…, "
+          "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", nullptr },
         { "Break has no word of its own", { "[Break:0]", "[Main:0]" }, "1 bölüm, 0 kanal satırı; eşleşmeyen bölüm: Break:0", nullptr },
         { "a channel line before the first header is skipped", { "Perc,1,2,3,4", "[Main:0]" }, "1 bölüm, 0 kanal satırı", unchangedMain1 },
         { "a channel line after an unmatched header is skipped", { "[Main:0]", "[Main:7]", "Perc,1,2,3,4" },
@@ -227,15 +242,16 @@ TEST (CfgReader, ReadRules)
               EXPECT_EQ (mixerOf (s.channelSettings (true, "Main1", 12)), (std::array<int, 4> { 0, 0, 0, 0 }));
               EXPECT_EQ (mixerOf (s.channelSettings (true, "Main1", 13)), (std::array<int, 4> { 5, 6, 7, 8 }));
           } },
-        { "a new section table starts from the section presets", { "[Main:0]", "Bass,10,20,30,40" }, "1 bölüm, 1 kanal satırı",
+        { "a new section table starts as what the section played", { "[Main:0]", "Bass,10,20,30,40" }, "1 bölüm, 1 kanal satırı",
           [] (const Style& s)
           {
-              // Channel 1 is a chord channel globally, but a drum channel in a Main's presets.
-              EXPECT_EQ (s.globalChannels[0].role, (int) ChannelRole::chord);
-              EXPECT_TRUE (s.channelSettings (true, "Main1", 1) == defaultChannelSettings (SectionKind::Main, 1));
-              auto bass = defaultChannelSettings (SectionKind::Main, 11);
-              bass.volume = 10, bass.pan = 20, bass.reverb = 30, bass.chorus = 40;
-              EXPECT_TRUE (s.channelSettings (true, "Main1", 11) == bass);
+              // Channel 1 stays the chord channel it is globally, not the drum of a Main's presets.
+              const auto& main1 = sectionNamed (s, "Main1");
+              EXPECT_EQ (s.sectionPartConfig (main1), Style (sixSections()).sectionPartConfig (main1));
+              auto played = s.playedChannelTable (main1);
+              EXPECT_TRUE (s.channelSettings (true, "Main1", 1) == played[0]);
+              EXPECT_EQ (mixerOf (s.channelSettings (true, "Main1", 11)), (std::array<int, 4> { 10, 20, 30, 40 }));
+              EXPECT_EQ (mixerOf (played[10]), (std::array<int, 4> { 10, 20, 30, 40 }));
           } },
         { "headers without closing bracket, colon or number", { "[Main]", "Perc,1,1,1,1", "[Main:1", "[Main:x]", "[Main:99999999999]", "[Fill:-1" },
           "2 bölüm, 1 kanal satırı; eşleşmeyen bölüm: Main:x, Main:99999999999, Fill:-1",
@@ -308,8 +324,7 @@ TEST (CfgReader, Cfg2AndCfg1ApplyEveryChannelLineToAllSections)
         {
             SCOPED_TRACE (section.name);
             ASSERT_EQ (style.sectionChannels.count (section.name), 1u);
-            EXPECT_EQ (style.channelSettings (true, section.name, 1).role,
-                       defaultChannelSettings (section.kind, 1).role);
+            EXPECT_EQ (style.channelSettings (true, section.name, 1).role, style.globalChannels[0].role);
 
             for (int ch = 9; ch <= 16; ++ch)
             {
@@ -363,20 +378,20 @@ TEST (CfgReader, FailuresLeaveTheStyleAsItWas)
         const char* content;           // nullptr: no file at all
         bool withSections;
         const char* error;             // the file name follows where the message names it
-        bool namesFile;
+        const char* then;              // "name", "path" or ""
     };
 
     const Case cases[] = {
-        { "no sections", "CFG3\r\n[Main:0]\r\nPerc,1,2,3,4\r\n", false, "Önce bir ritim yükleyin (bölüm yok)", false },
-        { "missing file", nullptr, true, "CFG dosyası boş: ", true },
-        { "empty file", "", true, "CFG dosyası boş: ", true },
-        { "only blanks", " \r\n\t\n\r", true, "CFG dosyası boş: ", true },
-        { "lower-case header", "cfg3\r\n[Main:0]\r\nPerc,1,2,3,4\r\n", true, "CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): ", true },
-        { "unknown version", "CFG4\r\n[Main:0]\r\n", true, "CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): ", true },
-        { "header not first", "[Main:0]\r\nCFG3\r\n", true, "CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): ", true },
+        { "no sections", "CFG3\r\n[Main:0]\r\nPerc,1,2,3,4\r\n", false, "Önce bir ritim yükleyin (bölüm yok)", "" },
+        { "missing file", nullptr, true, "Dosya okunamadı: ", "path" },
+        { "empty file", "", true, "CFG dosyası boş: ", "name" },
+        { "only blanks", " \r\n\t\n\r", true, "CFG dosyası boş: ", "name" },
+        { "lower-case header", "cfg3\r\n[Main:0]\r\nPerc,1,2,3,4\r\n", true, "CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): ", "name" },
+        { "unknown version", "CFG4\r\n[Main:0]\r\n", true, "CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): ", "name" },
+        { "header not first", "[Main:0]\r\nCFG3\r\n", true, "CFG başlığı yok (CFG3/CFG2/CFG1 bekleniyor): ", "name" },
         // Panel lines and keys of a file whose sections match nothing are not taken over.
         { "no section matches", "CFG3\r\nP1,1\r\nP2,2\r\nP3,3\r\nP4,4\r\nINTRO,1\r\n[Main:5]\r\nPerc,1,2,3,4\r\n[Break:0]\r\n",
-          true, "CFG'deki bölümler bu ritmin bölümleriyle eşleşmedi: Main:5, Break:0", false },
+          true, "CFG'deki bölümler bu ritmin bölümleriyle eşleşmedi: Main:5, Break:0", "" },
     };
 
     test::TemporaryFolder folder;
@@ -402,7 +417,8 @@ TEST (CfgReader, FailuresLeaveTheStyleAsItWas)
 
         juce::String summary, error;
         EXPECT_FALSE (loadCfgFile (file, style, summary, error));
-        EXPECT_EQ (error, test::utf8 (c.error) + (c.namesFile ? "bad.cfg" : ""));
+        const juce::String then (c.then);
+        EXPECT_EQ (error, test::utf8 (c.error) + (then == "name" ? "bad.cfg" : then == "path" ? file.getFullPathName() : ""));
         expectSameStyle (before, style);
     }
 }

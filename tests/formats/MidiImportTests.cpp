@@ -462,12 +462,16 @@ TEST (MidiImportFailures, refusesWhatItCannotReadAndLeavesTheStyleUntouched)
     smpte.setDivisionWord (0xE728);   // 25 fps, 40 subframes
     smpte.track().marker (0, "Main A").noteOn (10, 1, 60, 90);
 
+    SmfBuilder noDivision (0, 1);
+    noDivision.track().marker (0, "Main A").noteOn (10, 1, 60, 90);
+
     auto cutTrack = test::sectionedStyle().build();
     cutTrack.resize (cutTrack.size() - 10);
 
     struct Case { const char* what; Bytes bytes; const char* message; };
     const Case cases[] = {
         { "SMPTE time", smpte.build(), "SMPTE zaman formatı desteklenmiyor (PPQN gerekli)" },
+        { "division 0", noDivision.build(), "MIDI başlığının zaman bölümü 0: çeyrek nota başına tick sayısı (PPQN) yok" },
         { "empty", {}, "MIDI dosyası çözümlenemedi" },
         { "not MIDI", { 'R', 'I', 'F', 'F', 0, 0, 0, 4, 'W', 'A', 'V', 'E' }, "MIDI dosyası çözümlenemedi" },
         { "header only half there", { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1 }, "MIDI dosyası çözümlenemedi" },
@@ -568,6 +572,26 @@ TEST (MidiImportSetUpChecks, warnWhereTheDeviceAndASequencerWouldDiffer)
     };
 
     EXPECT_EQ (r.style.importWarnings, expected);
+}
+
+TEST (MidiImportSetUpChecks, theFirstSectionsOwnProgramAtTheSetUpTickIsNoSetUpValue)
+{
+    // "SInt" at 0 puts the set-up tick at Main A's start; the program Main A sets there is its
+    // own, so Main B, which sets none, starts on the device from the set-up's program 12.
+    SmfBuilder smf (480, 0);
+    smf.track()
+        .marker (0, "SInt").marker (1920, "Main A").marker (5760, "Main B")
+        .program (0, 2, 12)
+        .program (1920, 2, 20).note (1920, 2, 60)
+        .note (5760, 2, 64)
+        .noteOn (9000, 1, 1, 1);
+    const auto r = importBytes (smf.build());
+    ASSERT_TRUE (r.ok);
+    ASSERT_EQ (r.style.initTick, 1920);
+
+    EXPECT_EQ (r.style.importWarnings,
+               (juce::StringArray { utf8 ("Main2 ch2: cihazda SInt sesi -1/-1/12 çalar; DAW'da önceki bölümden -1/-1/20 "
+                                          "sürerdi — istenen program bölüm başına yazılmalı") }));
 }
 
 TEST (MidiImportSetUpChecks, lateProgramNeedsANoteBeforeItAndOneWithinHalfABeat)

@@ -117,6 +117,30 @@ TEST_P (RealStyleRoundTrip, deviceFileKeepsSectionsRulesAndEventsAndReadsBackToT
     EXPECT_TRUE (rewritten == written) << "a device file read and written again must not change";
 }
 
+TEST_P (RealStyleRoundTrip, theMeasuredSizeIsTheWrittenFileSectionBySection)
+{
+    juce::MemoryBlock written;
+    juce::String error;
+    ASSERT_TRUE (writeZkvStyle (original, written, error)) << error;
+
+    const auto size = measureZkvFile (original);
+    EXPECT_EQ (size.bytes, (int64_t) written.getSize());
+    ASSERT_EQ (size.sectionEvents.size(), original.sections.size());
+
+    const auto* bytes = static_cast<const uint8_t*> (written.getData());
+    int64_t total = 0;
+
+    for (size_t i = 0; i < original.sections.size(); ++i)
+    {
+        const auto* entry = bytes + 152 + 12 * i;
+        const auto sizeInFile = (int64_t) (entry[8] | (entry[9] << 8) | (entry[10] << 16) | ((uint32_t) entry[11] << 24));
+        EXPECT_EQ (size.sectionEvents[i] * 6, sizeInFile) << original.sections[i].name;
+        total += sizeInFile / 6;
+    }
+
+    EXPECT_EQ (size.totalEvents, total);
+}
+
 TEST_P (RealStyleRoundTrip, midiExportImportsBackToTheSameStyle)
 {
     juce::MemoryBlock exported;

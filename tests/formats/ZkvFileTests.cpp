@@ -531,9 +531,9 @@ TEST (ZkvSectionEvents, setUpValuesAtTheFirstTick)
         { "the set-up tick itself belongs to the set-up region",
           [] (StyleBuilder& b) { b.controller (1, bar - 1, 93, 5); },
           { "0 ch1 cc93=5" } },
-        { "a set-up tick at the section start makes its first values set-up values too",
+        { "at a set-up tick on the section start its first values are its own only",
           [] (StyleBuilder& b) { b.initTick (bar).controller (1, bar, 1, 5).controller (1, bar, 7, 9); },
-          { "0 ch1 cc7=9", "0 ch1 cc1=5", "0 ch1 cc1=5" } },
+          { "0 ch1 cc7=9", "0 ch1 cc1=5" } },
         { "pitch bend and notes of the set-up region are not repeated",
           [] (StyleBuilder& b) { b.pitchBend (1, 0, 100).note (1, 0, 60, 90, 10); },
           {} },
@@ -550,6 +550,85 @@ TEST (ZkvSectionEvents, setUpValuesAtTheFirstTick)
         auto style = builder.build();
         style.initEnabled = c.setUpOn;
         EXPECT_EQ (sectionEvents (style), c.expected);
+    }
+}
+
+TEST (ZkvSectionEvents, theFirstSectionsStartValuesAtTheSetUpTickStayItsOwn)
+{
+    // As the import makes a Yamaha style: "SInt" at 0, the set-up tick at Main1's start.
+    const auto style = StyleBuilder()
+                           .initTick (bar)
+                           .section (SectionKind::Main, 1, bar, 2 * bar)
+                           .section (SectionKind::Main, 2, 2 * bar, 3 * bar)
+                           .section (SectionKind::Fill, 1, 3 * bar, 4 * bar)
+                           .controller (1, 0, 7, 100).program (1, 0, 5).controller (2, 0, 10, 30)
+                           .controller (1, bar, 7, 11).program (1, bar, 9).controller (2, bar, 91, 40)
+                           .controller (1, 3 * bar, 7, 90)
+                           .build();
+
+    struct Case { size_t section; std::vector<std::string> expected; };
+
+    const Case cases[] = {
+        { 0, { "0 ch1 prog9/0", "0 ch1 cc7=11", "0 ch2 cc10=30", "0 ch2 cc91=40" } },
+        { 1, { "0 ch1 prog5/0", "0 ch1 cc7=100", "0 ch2 cc10=30" } },   // none of Main1's start values
+        { 2, { "0 ch1 prog5/0", "0 ch1 cc7=90", "0 ch2 cc10=30" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (style.sections[c.section].name);
+        EXPECT_EQ (sectionEvents (style, c.section), c.expected);
+    }
+
+    // And so in the file read back: each section's mixer is its own.
+    Style loaded;
+    juce::String error;
+    ASSERT_TRUE (readBytes (zkvBytes (style), loaded, error)) << error;
+    EXPECT_EQ (loaded.channelSettings (true, "Main1", 1).volume, 11);
+    EXPECT_EQ (loaded.channelSettings (true, "Main2", 1).volume, 100);
+    EXPECT_EQ (loaded.channelSettings (true, "Main2", 2).reverb, 0);
+    EXPECT_EQ (loaded.channelSettings (true, "Fill1", 1).volume, 90);
+}
+
+TEST (ZkvFileSize, countsWhatTheWriterWrites)
+{
+    struct Case { const char* what; Style style; };
+
+    auto withZeroMeasures = StyleBuilder().section (SectionKind::Main, 1, 0, 4 * bar, 0).note (1, 3 * bar, 60).build();
+
+    const Case cases[] = {
+        { "no section", StyleBuilder().build() },
+        { "set-up values and closing note-offs",
+          StyleBuilder().initTick (bar).controller (1, 0, 7, 90).program (2, 10, 3)
+                        .section (SectionKind::Main, 1, bar, 2 * bar).section (SectionKind::Main, 2, 2 * bar, 3 * bar)
+                        .note (1, bar + 10, 60).note (2, 2 * bar, 62, 100, 40).build() },
+        { "stray note-offs and events past the loop",
+          StyleBuilder().section (SectionKind::Main, 1, bar, 3 * bar, 1).note (1, bar - 10, 60, 100, 20)
+                        .note (1, 2 * bar + 10, 64).controller (3, 2 * bar + 5, 1, 4).build() },
+        { "a section of no measures is written with four", std::move (withZeroMeasures) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto bytes = zkvBytes (c.style);
+        const auto size = measureZkvFile (c.style);
+
+        EXPECT_EQ (size.bytes, (int64_t) bytes.getSize());
+        ASSERT_EQ (size.sectionEvents.size(), c.style.sections.size());
+        int64_t total = 0;
+
+        for (size_t i = 0; i < c.style.sections.size(); ++i)
+        {
+            EXPECT_EQ (size.sectionEvents[i], (int64_t) sectionEvents (c.style, i).size()) << i;
+            total += size.sectionEvents[i];
+        }
+
+        EXPECT_EQ (size.totalEvents, total);
+
+        const auto report = zkvDeviceSizeReport (c.style);
+        EXPECT_EQ (report.totalEvents, (int) total);
+        EXPECT_EQ (report.estimatedBytes, (int) bytes.getSize());
     }
 }
 

@@ -82,19 +82,33 @@ TEST_F (StyleChannelScopes, editOfTheGlobalScope)
     EXPECT_EQ (describeSectionTables (style), "Fill1");
 }
 
-TEST_F (StyleChannelScopes, editOfASectionWithoutTableCreatesItFromItsKindsPresets)
+TEST_F (StyleChannelScopes, editOfASectionWithoutTableCreatesItAsWhatItPlays)
 {
-    auto& record = style.channelSettingsForEdit (true, "Main2", 20);
+    // What the section plays without a table: the global rules, its kind's tables on channels
+    // 11..16, and the mixer values of its events.
+    style.globalChannels[11].ntr = TranspositionRule::guitar;
+    style.globalChannels[2].rootNote = 70;
+    style.channelEvents[3].push_back ({ 1920, 3, StyleEventType::controller, 7, 33 });
 
-    ASSERT_EQ (describeSectionTables (style), "Fill1 Main2");
-    EXPECT_EQ (&record, &style.sectionChannels.at ("Main2")[15]);
-    EXPECT_EQ (record.role, ChannelRole::phrase);
+    for (const char* name : { "Main2", "Intro1" })
+    {
+        SCOPED_TRACE (name);
+        const auto& section = *style.findSection (name);
+        const auto before = style.sectionPartConfig (section);
 
-    for (int c = 1; c <= 16; ++c)
-        EXPECT_EQ (style.sectionChannels.at ("Main2")[(size_t) (c - 1)], defaultChannelSettings (SectionKind::Main, c));
+        auto& record = style.channelSettingsForEdit (true, name, 20);
 
-    style.channelSettingsForEdit (true, "Intro1", 9);
-    EXPECT_TRUE (style.sectionChannels.at ("Intro1")[8].majorLayer);
+        EXPECT_EQ (&record, &style.sectionChannels.at (name)[15]);
+        EXPECT_EQ (style.sectionPartConfig (section), before);
+        EXPECT_EQ (style.sectionChannels.at (name), style.playedChannelTable (section));
+        EXPECT_EQ (style.sectionChannels.at (name)[2].rootNote, 70);
+    }
+
+    EXPECT_EQ (describeSectionTables (style), "Fill1 Intro1 Main2");
+    EXPECT_EQ (style.sectionChannels.at ("Main2")[3].volume, 33);
+    EXPECT_EQ (style.sectionChannels.at ("Intro1")[3].volume, 100);
+    EXPECT_EQ (style.sectionChannels.at ("Main2")[10].ntt, TranspositionTable::melody);
+    EXPECT_EQ (style.sectionChannels.at ("Intro1")[11].ntt, TranspositionTable::bypass);
 }
 
 TEST_F (StyleChannelScopes, editOfANameWithoutSectionCopiesTheGlobalTable)
@@ -151,32 +165,52 @@ TEST_F (StyleChannelScopes, effectiveSettingsNeverCreateAnEntry)
 }
 
 //==============================================================================
-TEST (StyleSetController, setupValueUpdatesTheLastEventBeforeTheSetupEnd)
+TEST (StyleSetController, setupValueUpdatesTheLastSetupEvent)
 {
-    auto style = StyleBuilder()
-                     .initTick (1920)
-                     .controller (7, 0, 7, 100)
-                     .controller (7, 960, 7, 80)
-                     .controller (7, 1920, 7, 70)   // at the set-up end: not part of the set-up
-                     .controller (7, 500, 10, 5)
-                     .build();
+    struct Case { const char* what; bool sectionAtSetupTick; Strings afterEdit, afterSecondEdit; };
 
-    style.setControllerAt (7, 7, 90, 0);
-    EXPECT_EQ (controllerEvents (style, 7, 7), (Strings { "0:100", "960:90", "1920:70" }));
+    const Case cases[] = {
+        // The first section's own value at its start is not part of the set-up.
+        { "a section starts at the set-up tick", true,
+          { "0:100", "960:90", "1920:70" }, { "0:100", "960:91", "1920:70" } },
+        // Without one there, the event at the set-up tick is the set-up value that plays.
+        { "no section there", false,
+          { "0:100", "960:80", "1920:90" }, { "0:100", "960:80", "1920:91" } },
+    };
 
-    // A tick inside the set-up region is a set-up edit too.
-    style.setControllerAt (7, 7, 91, 1500);
-    EXPECT_EQ (controllerEvents (style, 7, 7), (Strings { "0:100", "960:91", "1920:70" }));
-    EXPECT_EQ (controllerEvents (style, 7, 10), (Strings { "500:5" }));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        StyleBuilder builder;
+        builder.initTick (1920);
+
+        if (c.sectionAtSetupTick)
+            builder.section (SectionKind::Main, 1, 1920, 3840);
+
+        auto style = builder.controller (7, 0, 7, 100)
+                            .controller (7, 960, 7, 80)
+                            .controller (7, 1920, 7, 70)
+                            .controller (7, 500, 10, 5)
+                            .build();
+
+        style.setControllerAt (7, 7, 90, 0);
+        EXPECT_EQ (controllerEvents (style, 7, 7), c.afterEdit);
+
+        // A tick inside the set-up region is a set-up edit too.
+        style.setControllerAt (7, 7, 91, 1500);
+        EXPECT_EQ (controllerEvents (style, 7, 7), c.afterSecondEdit);
+        EXPECT_EQ (controllerEvents (style, 7, 10), (Strings { "500:5" }));
+    }
 }
 
 TEST (StyleSetController, setupValueIsAppendedAtTickZeroAfterTheEventsThere)
 {
     auto style = StyleBuilder()
                      .initTick (1920)
+                     .section (SectionKind::Main, 1, 1920, 3840)
                      .controller (7, 0, 10, 64)
                      .program (7, 0, 5)
-                     .controller (7, 1920, 7, 70)
+                     .controller (7, 1920, 7, 70)   // Main1's own
                      .build();
 
     style.setControllerAt (7, 7, 90, 0);
@@ -207,8 +241,9 @@ TEST (StyleSetController, sectionValueUpdatesWithinTheFirstFiveTicksOrIsAppended
                      .controller (2, 7685, 10, 12)
                      .build();
 
+    // Every one of them: the last is the one the section plays on with.
     style.setControllerAt (2, 7, 50, 7680);
-    EXPECT_EQ (controllerEvents (style, 2, 7), (Strings { "7683:50", "7684:11" }));   // the first one from the front
+    EXPECT_EQ (controllerEvents (style, 2, 7), (Strings { "7683:50", "7684:50" }));
 
     style.setControllerAt (2, 10, 60, 7680);   // 7685 lies past the first five ticks
     EXPECT_EQ (controllerEvents (style, 2, 10), (Strings { "7680:60", "7685:12" }));
@@ -252,20 +287,28 @@ TEST (StyleSetController, repeatedSetupEditsWithAnEmptySetupRegionKeepOneEvent)
     }
 }
 
-TEST (StyleSetController, anEmptySetupRegionTakesTheValueALoadedFileHasAtTickZero)
+TEST (StyleSetController, aSectionAtTickZeroTakesItsOwnValueThere)
 {
     // As after a device file load: the controller already sits at tick 0 of the first section.
     auto style = StyleBuilder()
                      .section (SectionKind::Main, 1, 0, 1920)
+                     .section (SectionKind::Main, 2, 1920, 3840)
                      .note (4, 0, 60)
                      .controller (4, 0, 7, 100)
                      .controller (4, 0, 7, 101)
                      .build();
+    style.initEnabled = false;
 
     style.setControllerAt (4, 7, 64, 0);
 
-    EXPECT_EQ (controllerEvents (style, 4, 7), (Strings { "0:100", "0:64" }));   // the later one is the one that counts
+    EXPECT_EQ (controllerEvents (style, 4, 7), (Strings { "0:64", "0:64" }));
     EXPECT_EQ (style.channelEvents[3].size(), 3u);
+
+    // Such a style has no set-up: a set-up value would be Main1's alone, so none is written.
+    EXPECT_FALSE (style.setSetupController (4, 10, 30));
+    EXPECT_FALSE (style.setSetupController (4, 7, 30));
+    EXPECT_EQ (controllerEvents (style, 4, 7), (Strings { "0:64", "0:64" }));
+    EXPECT_TRUE (controllerEvents (style, 4, 10).empty());
 }
 
 TEST (StyleSetController, theNewEventCarriesTheChannelOfItsList)
@@ -340,11 +383,11 @@ TEST (StyleMixerDerivation, setupValuesAndEachSectionsFirstFiveTicks)
         EXPECT_EQ (s.chorus, c.chorus);
     }
 
-    // Only the four mixer values change; a missing table comes from the section presets.
+    // Only the four mixer values change; a missing table holds the rules the section played.
     EXPECT_EQ (style.globalChannels[8].role, globalBefore[8].role);
     EXPECT_EQ (style.sectionChannels.at ("Main1")[0].role, ChannelRole::pad);
 
-    EXPECT_EQ (style.sectionChannels.at ("Fill1")[2], defaultChannelSettings (SectionKind::Fill, 3));
+    EXPECT_EQ (style.sectionChannels.at ("Fill1"), style.playedChannelTable (style.sections[1]));
 }
 
 TEST (StyleMixerDerivation, everySectionGetsATable)
@@ -352,16 +395,17 @@ TEST (StyleMixerDerivation, everySectionGetsATable)
     auto style = StyleBuilder()
                      .section (SectionKind::Intro, 1, 0, 1920)
                      .section (SectionKind::Ending, 1, 1920, 3840)
-                     .controller (9, 0, 7, 50)          // set-up end is 0: this is Intro1's own value
+                     .controller (9, 0, 7, 50)          // at Intro1's start: its own value
                      .build();
 
+    const auto endingRules = style.sectionPartConfig (style.sections[1]);
     style.deriveMixerFromControllers();
 
     EXPECT_EQ (describeSectionTables (style), "Ending1 Intro1");
     EXPECT_EQ (style.globalChannels[8].volume, 100);
     EXPECT_EQ (style.sectionChannels.at ("Intro1")[8].volume, 50);
     EXPECT_EQ (style.sectionChannels.at ("Ending1")[8].volume, 100);
-    EXPECT_TRUE (style.sectionChannels.at ("Ending1")[8].majorLayer);
+    EXPECT_EQ (style.sectionPartConfig (style.sections[1]), endingRules);
 }
 
 //==============================================================================
@@ -516,10 +560,13 @@ TEST (StyleThinning, keepsRampEndsAndOnePointPerGap)
         { "ramp after the set-up", 1920, { 1920 }, every (2000, 2100, 10), 30, { 2000, 2030, 2060, 2090, 2100 } },
         { "a section start is kept and measured from", 1920, { 1920, 2040 }, every (2000, 2100, 10), 30,
           { 2000, 2030, 2040, 2070, 2100 } },
+        // The first section's start at the set-up tick is its own, kept and measured from.
         { "set-up events stay and are no reference", 1920, { 1920 }, every (1900, 1960, 5), 30,
+          { 1900, 1905, 1910, 1915, 1920, 1950, 1960 } },
+        { "set-up events stay with no section at the set-up tick", 1920, { 2400 }, every (1900, 1960, 5), 30,
           { 1900, 1905, 1910, 1915, 1920, 1925, 1955, 1960 } },
-        { "set-up end from the first section", 0, { 2000 }, every (2000, 2100, 10), 30,
-          { 2000, 2010, 2040, 2070, 2100 } },
+        { "a set-up tick of 0 before the first section", 0, { 2000 }, every (2000, 2100, 10), 30,
+          { 2000, 2030, 2060, 2090, 2100 } },
         { "the last event of a run stays", 1920, { 1920 }, { 3000, 3010, 3020, 3100, 3110 }, 30,
           { 3000, 3020, 3100, 3110 } },
         { "smallest gap", 1920, { 1920 }, every (2000, 2005, 1), 2, { 2000, 2002, 2004, 2005 } },
@@ -532,10 +579,7 @@ TEST (StyleThinning, keepsRampEndsAndOnePointPerGap)
     {
         SCOPED_TRACE (c.what);
         StyleBuilder builder;
-        builder.initTick (c.initTick);
-
-        for (size_t i = 0; i < c.sectionStarts.size(); ++i)
-            builder.section (SectionKind::Main, (int) i + 1, c.sectionStarts[i], c.sectionStarts[i] + 1920);
+        builder.initTick (c.initTick).mainSectionsAt (c.sectionStarts);
 
         for (const auto t : c.ticks)
             builder.controller (1, t, 11, t % 128);

@@ -301,6 +301,30 @@ TEST (StylePlayerPlayback, setupRegionFeedsOnlyWhatTheSectionDoesNotSetAtItsStar
     EXPECT_TRUE (prepared (style, 0).initialEvents.empty());
 }
 
+TEST (StylePlayerPlayback, theFirstSectionsStartValuesAtTheSetUpTickReachNoOtherSection)
+{
+    // As the import makes a Yamaha style: the set-up tick at Main1's start, where Main1 sets its
+    // own volume, program and reverb; Main2 sets nothing and plays the set-up's values.
+    auto style = styleWithSetup();
+    addController (style, 1, bar, 7, 11);
+    addEvent (style, 1, bar, StyleEventType::programChange, 9, 0);
+    addController (style, 2, bar, 91, 40);
+    addSection (style, SectionKind::Main, 2, 2 * bar, 1);
+    addNote (style, 1, 2 * bar, 60, 480);
+
+    EXPECT_EQ (initialsOf (prepared (style, 0)), (Messages { cc (2, 10, 30) }));
+    EXPECT_EQ (initialsOf (prepared (style, 1)), (Messages { cc (1, 7, 90), pc (1, 5), cc (2, 10, 30) }));
+
+    PlayerRig rig;
+    rig.start (style, 1, true);
+    rig.runTo (0);
+
+    Messages expected = allNotesOffTail (true);
+    append (expected, allChannelFlags ({ 8, 9 }));
+    append (expected, { cc (1, 7, 90), pc (1, 5), cc (2, 10, 30), on (1, 60, 100) });
+    EXPECT_EQ (rig.take(), expected);
+}
+
 TEST (StylePlayerPlayback, preparationKeepsTheSectionWindowAndTheEventOrder)
 {
     auto style = makeStyle();

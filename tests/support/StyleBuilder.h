@@ -53,6 +53,15 @@ public:
         return *this;
     }
 
+    /** Main sections numbered from 1, one at each start tick, each `length` ticks long. */
+    StyleBuilder& mainSectionsAt (const std::vector<int>& startTicks, int length = 1920)
+    {
+        for (size_t i = 0; i < startTicks.size(); ++i)
+            section (SectionKind::Main, (int) i + 1, startTicks[i], startTicks[i] + length);
+
+        return *this;
+    }
+
     /** Gives the named section its own table: the section presets, then `change` applied to
         every channel's record (channel 1..16). */
     template <typename Change>
