@@ -1,6 +1,7 @@
 #include "LoopbackServer.h"
 #include "support/MessagePump.h"
 #include "RecordingPlatform.h"
+#include "support/UnprivilegedUser.h"
 #include "update/InstallerDownload.h"
 #include "update/InstallerHandOver.h"
 
@@ -206,7 +207,7 @@ TEST_F (InstallerDownload, withoutAnnouncedLengthTheDigestDecides)
 }
 
 /** Plants a file or a link under the installer's old fixed name in a shared, sticky temporary
-    folder, as another user could in /tmp, and owned by another user where the test may give it one. */
+    folder, as another user could in /tmp, owned by another user where the test may give it one. */
 class PlantedInTheTemporaryFolder : public InstallerDownload
 {
 protected:
@@ -217,15 +218,7 @@ protected:
         ASSERT_TRUE (victim.replaceWithText ("the victim's own bytes"));
     }
 
-    /** Gives the entry (not a link's target) to the user "nobody" when the test runs as root. */
-    void giveToAnotherUser (const juce::File& entry)
-    {
-        if (::geteuid() == 0)
-        {
-            ASSERT_EQ (::lchown (entry.getFullPathName().toRawUTF8(), 65534, 65534), 0);
-        }
-    }
-
+    test::UnprivilegedUser otherUser;   // the owner of what is planted, where the test may give files away
     test::TemporaryFolder elsewhere;
     juce::File victim { elsewhere.file ("victim.txt") };
     juce::File notYetThere { elsewhere.file ("made-through-a-link.exe") };
@@ -255,8 +248,13 @@ TEST_F (PlantedInTheTemporaryFolder, isNeitherWrittenThroughNorRun)
         oldName.deleteFile();
         c.plant();
         ASSERT_FALSE (HasFatalFailure());
-        giveToAnotherUser (oldName);
+        otherUser.giveTo (oldName);
         const FileMode plantedBefore (oldName);
+
+        if (otherUser.canMakeFilesOfOthers())
+        {
+            EXPECT_EQ (plantedBefore.owner, otherUser.uid);
+        }
         platform.launches.clear();
 
         const auto result = download (info);

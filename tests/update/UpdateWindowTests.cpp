@@ -129,13 +129,12 @@ protected:
         return platform.tempFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
     }
 
-    /** Offers a slow installer (4 MB in pieces of 2000 bytes), accepts it, and returns the
-        progress window once the download has asked for the file. */
-    juce::AlertWindow* acceptASlowDownload()
+    /** Starts a manual check, accepts its offer and returns the progress window, once the
+        condition holds too; null when any of it does not come. */
+    template <typename Condition>
+    juce::AlertWindow* acceptTheOfferAndWaitUntil (Condition&& condition)
     {
-        offerInstaller (4000000, {}, 2000);
         startUpdateCheck (true);
-
         auto* dialog = waitForAlert (utf8 ("Velmora güncellemesi"));
 
         if (dialog == nullptr)
@@ -144,10 +143,15 @@ protected:
         dialog->triggerButtonClick (utf8 ("Güncelle"));
         auto* progress = waitForAlert (utf8 ("Güncelleme indiriliyor: 1.2.0"));
 
-        if (progress == nullptr || ! test::pumpUntil (30s, [this] { return installerRequests() == 1; }))
-            return nullptr;
+        return progress != nullptr && test::pumpUntil (30s, condition) ? progress : nullptr;
+    }
 
-        return progress;
+    /** Offers a slow installer (4 MB in pieces of 2000 bytes), accepts it, and returns the
+        progress window once the download has asked for the file. */
+    juce::AlertWindow* acceptASlowDownload()
+    {
+        offerInstaller (4000000, {}, 2000);
+        return acceptTheOfferAndWaitUntil ([this] { return installerRequests() == 1; });
     }
 
     /** Offers an installer on a host whose name lookup hangs, accepts it, and waits until the
@@ -160,17 +164,9 @@ protected:
             + "/Setup.exe\",\"sha256\":\"" + juce::String::repeatedString ("ab", 32) + "\"}}}"));
         lookupsBefore = orvekHangingLookupsStarted();
         lookupsEndedBefore = orvekHangingLookupsEnded();
-        startUpdateCheck (true);
+        auto* progress = acceptTheOfferAndWaitUntil ([this] { return orvekHangingLookupsStarted() > lookupsBefore; });
 
-        auto* dialog = waitForAlert (utf8 ("Velmora güncellemesi"));
-
-        if (dialog == nullptr)
-            return nullptr;
-
-        dialog->triggerButtonClick (utf8 ("Güncelle"));
-        auto* progress = waitForAlert (utf8 ("Güncelleme indiriliyor: 1.2.0"));
-
-        if (progress == nullptr || ! test::pumpUntil (30s, [this] { return orvekHangingLookupsStarted() > lookupsBefore; }))
+        if (progress == nullptr)
             return nullptr;
 
         EXPECT_TRUE (progress->getDescription().endsWith (utf8 (". Bağlanıyor..."))) << progress->getDescription();
