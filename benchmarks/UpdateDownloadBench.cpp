@@ -1,7 +1,9 @@
 // The installer download from a loopback server (256 MB at 100 MB/s or more, under 16 MB of
 // memory growth) and the digest check made again on the message thread right before the
-// hand-over (64 MB in under 0.5 s), and the digest's own speed beside juce::SHA256.
+// hand-over, in the very file the download created (64 MB in under 0.5 s), the digest's own
+// speed beside juce::SHA256, and how long a cancel takes while the host's name lookup hangs.
 
+#include "update/HangingLookup.h"
 #include "update/LoopbackServer.h"
 #include "update/InstallerDownload.h"
 #include "update/Sha256.h"
@@ -119,7 +121,6 @@ namespace
         info.sha256 = sha256OfFile (served);
 
         test::TemporaryFolder temp;
-        const auto target = installerFileFor ("style-ardeno", "1.2.0", temp.get());
         VerificationClock progress;
         double growth = 0.0, transferMs = 0.0, verifyMs = 0.0;
 
@@ -127,10 +128,13 @@ namespace
         {
             ResidentPeak peak;
             WebRequest request;
+            InstallerPlace place (temp.get(), installerFileName ("style-ardeno", "1.2.0"));
             const auto started = juce::Time::getMillisecondCounterHiRes();
 
-            if (! downloadInstaller (info, target, request, progress).succeeded)
+            if (! downloadInstaller (info, place, request, progress).succeeded)
                 state.SkipWithError ("the download failed");
+
+            place.discard();
 
             transferMs += progress.verifyingSince - started;
             verifyMs += juce::Time::getMillisecondCounterHiRes() - progress.verifyingSince;
@@ -153,14 +157,30 @@ namespace
     {
         const auto size = state.range (0) * megabyte;
         test::TemporaryFolder temp;
-        const auto file = writePatternFile (temp.file ("Velmora-style-ardeno-Setup-1.2.0.exe"), size);
+        InstallerPlace place (temp.get(), installerFileName ("style-ardeno", "1.2.0"));
+        juce::MemoryBlock piece ((size_t) megabyte);
+
+        for (size_t i = 0; i < piece.getSize(); ++i)
+            piece[i] = (char) ((i * 13) & 0xff);
+
+        bool written = place.create();
+
+        for (juce::int64 done = 0; written && done < size; done += megabyte)
+            written = place.write (piece.getData(), piece.getSize());
+
+        if (! place.finishWriting() || ! written)
+        {
+            state.SkipWithError ("the installer could not be written");
+            return;
+        }
+
         juce::String digest;
         double totalMs = 0.0;
 
         for (auto _ : state)
         {
             const auto started = juce::Time::getMillisecondCounterHiRes();
-            digest = sha256OfFile (file);
+            digest = place.digest();
             totalMs += juce::Time::getMillisecondCounterHiRes() - started;
         }
 
@@ -168,6 +188,41 @@ namespace
         state.SetBytesProcessed ((int64_t) state.iterations() * size);
         state.counters["seconds"] = totalMs / (double) state.iterations() / 1000.0;
         state.counters["time_vs_0.5s"] = totalMs / (double) state.iterations() / 500.0;
+    }
+
+    /** A request whose host's name lookup hangs for a second: the cancel returns at once, and
+        the opening thread ends only with the lookup. */
+    void cancelWhileTheHostIsLookedUp (benchmark::State& state)
+    {
+        orvekHangingLookupSetSeconds (1.0);
+        double cancelMicroseconds = 0.0, openerMilliseconds = 0.0;
+
+        for (auto _ : state)
+        {
+            WebRequest request;
+            const auto lookups = orvekHangingLookupsStarted();
+            double openerEnded = 0.0;
+
+            std::thread opener ([&]
+                                {
+                                    request.open (juce::String ("https://") + test::hangingHost + "/Setup.exe", 10000, {});
+                                    request.close();
+                                    openerEnded = juce::Time::getMillisecondCounterHiRes();
+                                });
+
+            while (orvekHangingLookupsStarted() == lookups)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            request.cancel();
+            cancelMicroseconds += (juce::Time::getMillisecondCounterHiRes() - started) * 1000.0;
+
+            opener.join();
+            openerMilliseconds += openerEnded - started;
+        }
+
+        state.counters["cancel_us"] = cancelMicroseconds / (double) state.iterations();
+        state.counters["opener_ends_after_ms"] = openerMilliseconds / (double) state.iterations();
     }
 
     enum DigestKind { oursFastest, oursPortable, juceSha256 };
@@ -221,6 +276,7 @@ namespace
 }
 
 BENCHMARK (downloadFromLoopback)->Arg (256)->Iterations (3)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (cancelWhileTheHostIsLookedUp)->Iterations (3)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (recheckBeforeHandOver)->Arg (64)->Iterations (5)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (digestInMemory)->ArgNames ({ "MB", "kind" })
     ->Args ({ 64, oursFastest })->Args ({ 64, oursPortable })->Args ({ 64, juceSha256 })

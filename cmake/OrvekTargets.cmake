@@ -62,8 +62,9 @@ endfunction()
 # orvek_add_test_binary(<name> <dir> LINK <object libraries...> [LABELS labels...]
 #                       [ONLY regex] [EXCEPT regex])
 # A GoogleTest binary from the sources under tests/<dir> (those matching ONLY, without those
-# matching EXCEPT). A binary labelled gui also gets the harness that runs the real program on
-# an X server of its own (tests/support/ProgramUnderX.h).
+# matching EXCEPT). A binary labelled gui or program also gets the harness that runs the real
+# program on an X server of its own (tests/support/ProgramUnderX.h); only gui ones need a
+# display of their own.
 function(orvek_add_test_binary name dir)
     cmake_parse_arguments(ARG "" "ONLY;EXCEPT" "LINK;LABELS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
@@ -90,7 +91,7 @@ function(orvek_add_test_binary name dir)
     if(NOT labels)
         set(labels unit)
     endif()
-    if("gui" IN_LIST labels)
+    if("gui" IN_LIST labels OR "program" IN_LIST labels)
         target_sources(${name} PRIVATE ${ORVEK_X_HARNESS_SOURCES})
         find_package(X11 REQUIRED)
         target_link_libraries(${name} PRIVATE X11::X11)

@@ -9,7 +9,6 @@ namespace
 {
 
 constexpr int readSize = 65536;
-constexpr int fileBufferSize = 16384;
 constexpr int connectionTimeoutMs = 10000;
 
 juce::String kilobytes (juce::int64 bytes)
@@ -19,9 +18,9 @@ juce::String kilobytes (juce::int64 bytes)
 
 } // namespace
 
-juce::File installerFileFor (const juce::String& appId, const juce::String& version, const juce::File& temporaryFolder)
+juce::String installerFileName (const juce::String& appId, const juce::String& version)
 {
-    return temporaryFolder.getChildFile ("Velmora-" + appId + "-Setup-" + version + ".exe");
+    return "Velmora-" + appId + "-Setup-" + version + ".exe";
 }
 
 juce::String sha256OfFile (const juce::File& file)
@@ -36,44 +35,54 @@ juce::String sha256OfFile (const juce::File& file)
     return digest.toHexString();
 }
 
-DownloadResult downloadInstaller (const UpdateInfo& info, const juce::File& target,
+DownloadResult downloadInstaller (const UpdateInfo& info, InstallerPlace& place,
                                   WebRequest& request, DownloadProgress& progress)
 {
     DownloadResult result;
+    const auto cancelled = updateTexts::get (updateTexts::cancelled);
     progress.showStatus (updateTexts::get (updateTexts::connecting));
 
     if (! request.open (info.url, connectionTimeoutMs, {}))
     {
         if (request.wasCancelled())
-            result.errorMessage = updateTexts::get (updateTexts::cancelled);
+            result.errorMessage = cancelled;
         else if (request.getStatusCode() == 0)
             result.errorMessage = updateTexts::get (updateTexts::noConnection);
         else
             result.errorMessage = updateTexts::get (updateTexts::downloadFailedHttp) + juce::String (request.getStatusCode()) + ")";
 
+        request.close();
+        return result;
+    }
+
+    if (progress.stopRequested())
+    {
+        result.errorMessage = cancelled;
+        request.close();
         return result;
     }
 
     auto& body = *request.getBody();
     const auto total = body.getTotalLength();
 
-    target.deleteFile();   // nothing may be appended to a file an earlier run left
-    juce::FileOutputStream output (target, fileBufferSize);
-
-    if (! output.openedOk())
+    if (! place.create())
     {
-        result.errorMessage = updateTexts::get (updateTexts::cannotWrite) + target.getFullPathName();
+        // A place discarded meanwhile was a cancel; anything else is the folder or the file.
+        result.errorMessage = place.isDiscarded() ? cancelled
+                                                  : updateTexts::get (updateTexts::cannotWrite) + place.getFailedPath();
+        request.close();
         return result;
     }
 
     juce::HeapBlock<char> buffer (readSize);
     juce::int64 received = 0;
+    bool written = true;
 
     while (! body.isExhausted())
     {
         if (progress.stopRequested())
         {
-            result.errorMessage = updateTexts::get (updateTexts::cancelled);
+            result.errorMessage = cancelled;
             break;
         }
 
@@ -82,9 +91,9 @@ DownloadResult downloadInstaller (const UpdateInfo& info, const juce::File& targ
         if (count < 1)
             break;
 
-        if (! output.write (buffer.get(), (size_t) count))
+        if (! place.write (buffer.get(), (size_t) count))
         {
-            result.errorMessage = updateTexts::get (updateTexts::cannotWrite) + target.getFullPathName();
+            written = false;
             break;
         }
 
@@ -100,14 +109,16 @@ DownloadResult downloadInstaller (const UpdateInfo& info, const juce::File& targ
         progress.showStatus (kilobytes (received) + suffix);
     }
 
-    output.flush();
+    written = place.finishWriting() && written;
 
     // A cancelled stream simply runs dry; say why it stopped.
-    if (result.errorMessage.isEmpty() && request.wasCancelled())
-        result.errorMessage = updateTexts::get (updateTexts::cancelled);
+    if (result.errorMessage.isEmpty() && (request.wasCancelled() || place.isDiscarded()))
+        result.errorMessage = cancelled;
 
-    if (result.errorMessage.isEmpty() && output.getStatus().failed())
-        result.errorMessage = updateTexts::get (updateTexts::cannotWrite) + target.getFullPathName();
+    request.close();
+
+    if (result.errorMessage.isEmpty() && ! written)
+        result.errorMessage = updateTexts::get (updateTexts::cannotWrite) + place.getFile().getFullPathName();
 
     if (result.errorMessage.isNotEmpty())
         return result;
@@ -120,7 +131,7 @@ DownloadResult downloadInstaller (const UpdateInfo& info, const juce::File& targ
 
     progress.showStatus (updateTexts::get (updateTexts::verifying));
 
-    if (info.sha256.isNotEmpty() && sha256OfFile (target) == info.sha256)
+    if (info.sha256.isNotEmpty() && place.digest() == info.sha256)
         result.succeeded = true;
     else
         result.errorMessage = updateTexts::get (updateTexts::digestMismatch);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InstallerPlace.h"
 #include "UpdateInfo.h"
 #include "WebRequest.h"
 
@@ -23,16 +24,17 @@ struct DownloadResult
     juce::String errorMessage;  // empty until the first failure
 };
 
-/** The installer's file in the temporary folder: "Velmora-" + appId + "-Setup-" + version + ".exe". */
-juce::File installerFileFor (const juce::String& appId, const juce::String& version, const juce::File& temporaryFolder);
+/** The installer's file name: "Velmora-" + appId + "-Setup-" + version + ".exe". */
+juce::String installerFileName (const juce::String& appId, const juce::String& version);
 
 /** The lower-case hexadecimal SHA-256 digest of a file's whole content; empty when it cannot be read. */
 juce::String sha256OfFile (const juce::File& file);
 
-/** Downloads info.url into the target (replacing any file of that name) in 64 KB reads,
-    checks the announced length and then the digest against info.sha256. Runs on the download
-    thread; the request may be cancelled from another thread. */
-DownloadResult downloadInstaller (const UpdateInfo& info, const juce::File& target,
+/** Downloads info.url into a file created new in the place, in 64 KB reads, checks the
+    announced length and then the digest of that same file against info.sha256. Runs on the
+    download thread and releases the request there; the request may be cancelled, and the
+    place discarded, from another thread. */
+DownloadResult downloadInstaller (const UpdateInfo& info, InstallerPlace& place,
                                   WebRequest& request, DownloadProgress& progress);
 
 } // namespace orvek

@@ -53,12 +53,15 @@ juce::StringArray directStartArguments (const juce::File& logFile)
     return arguments;
 }
 
-bool handOverToInstaller (const juce::File& installer, const juce::String& expectedSha256, UpdatePlatform& platform)
+bool handOverToInstaller (InstallerPlace& place, const juce::String& expectedSha256, UpdatePlatform& platform)
 {
-    // The file sat in a shared folder since it was verified on the download thread.
-    if (expectedSha256.isEmpty() || sha256OfFile (installer) != expectedSha256)
+    // Read again here, right before the start: nothing may have changed since the download
+    // thread verified it.
+    const auto installer = place.getFile();
+
+    if (expectedSha256.isEmpty() || place.digest() != expectedSha256)
     {
-        installer.deleteFile();
+        place.discard();
         showUpdateBox (platform, juce::MessageBoxIconType::WarningIcon, updateTexts::get (updateTexts::digestMismatch));
         return false;
     }
@@ -83,12 +86,12 @@ bool handOverToInstaller (const juce::File& installer, const juce::String& expec
     return started;
 }
 
-bool completeDownload (const DownloadResult& result, bool userPressedCancel, const juce::File& installer,
+bool completeDownload (const DownloadResult& result, bool userPressedCancel, InstallerPlace& place,
                        const juce::String& expectedSha256, UpdatePlatform& platform)
 {
     if (userPressedCancel || ! result.succeeded)
     {
-        installer.deleteFile();
+        place.discard();
 
         if (! userPressedCancel)
             showUpdateBox (platform, juce::MessageBoxIconType::WarningIcon,
@@ -97,7 +100,7 @@ bool completeDownload (const DownloadResult& result, bool userPressedCancel, con
         return false;
     }
 
-    return handOverToInstaller (installer, expectedSha256, platform);
+    return handOverToInstaller (place, expectedSha256, platform);
 }
 
 } // namespace orvek

@@ -23,16 +23,16 @@ juce::StringArray powerShellArguments (const juce::String& script);
 /** The installer's own arguments when it is started directly. */
 juce::StringArray directStartArguments (const juce::File& logFile);
 
-/** Checks the verified installer's digest once more, right before it is started, then starts
-    it through PowerShell or directly. True when it started: the caller then asks the
-    application to quit. A changed file is deleted and reported; a file that could not be
-    started stays and is reported. */
-bool handOverToInstaller (const juce::File& installer, const juce::String& expectedSha256, UpdatePlatform& platform);
+/** Checks the verified installer's digest once more, right before it is started, in the very
+    file the download created, then starts that file through PowerShell or directly. True when
+    it started: the caller then asks the application to quit. A changed or replaced file is
+    discarded and reported; a file that could not be started stays and is reported. */
+bool handOverToInstaller (InstallerPlace& place, const juce::String& expectedSha256, UpdatePlatform& platform);
 
 /** What the download window's completion does with the outcome: a failed or cancelled download
-    deletes the file and reports (unless cancelled); a successful one is handed over. True when
-    the installer started, so that the application must quit. */
-bool completeDownload (const DownloadResult& result, bool userPressedCancel, const juce::File& installer,
+    discards the file and its folder and reports (unless cancelled); a successful one is handed
+    over. True when the installer started, so that the application must quit. */
+bool completeDownload (const DownloadResult& result, bool userPressedCancel, InstallerPlace& place,
                        const juce::String& expectedSha256, UpdatePlatform& platform);
 
 } // namespace orvek

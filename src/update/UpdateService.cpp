@@ -8,13 +8,22 @@
 #include "UpdateTexts.h"
 #include "WebRequest.h"
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 namespace orvek
 {
 namespace
 {
 
 constexpr int manifestTimeoutMs = 8000;
-constexpr int threadJoinMs = 2000;
+
+// How long quitting waits for the update threads to end once they are cancelled. A cancel ends
+// a transfer at once; a thread still running after this is blocked where nothing reaches it
+// (a host's name lookup) and is left to end by itself.
+constexpr int quitWaitMs = 500;
 
 void updateCheckFinished (UpdateInfo info, bool manual, juce::uint32 checkSerial);
 void updateDialogResult (int result, const UpdateInfo& info);
@@ -22,24 +31,64 @@ void updateDialogResult (int result, const UpdateInfo& info);
 juce::String text (const char* utf8) { return updateTexts::get (utf8); }
 
 //==============================================================================
-class CheckThread final : public juce::Thread
+/** A thread of the update service. It may block where no cancel reaches it (a host's name
+    lookup), so it can be left to end by itself. */
+class UpdateThread : public juce::Thread
+{
+public:
+    using juce::Thread::Thread;
+
+    /** Cancels its request and drops what it would report, without waiting (message thread). */
+    virtual void leave (WebRequest::WhileConnecting whileConnecting) = 0;
+};
+
+/** Update threads that were cancelled while blocked, each left to end by itself and deleted on
+    the message thread once it has. The list is never destroyed: a thread still blocked when the
+    process exits simply ends with it. */
+std::vector<std::unique_ptr<UpdateThread>>& leftThreads()
+{
+    static auto* threads = new std::vector<std::unique_ptr<UpdateThread>>();
+    return *threads;
+}
+
+void deleteEndedLeftThreads()
+{
+    auto& threads = leftThreads();
+    threads.erase (std::remove_if (threads.begin(), threads.end(),
+                                   [] (const auto& thread) { return ! thread->isThreadRunning(); }),
+                   threads.end());
+}
+
+/** Deletes a thread that has ended, or leaves it to end by itself; never waits for it. */
+void retire (std::unique_ptr<UpdateThread> thread)
+{
+    deleteEndedLeftThreads();
+
+    if (thread != nullptr && thread->isThreadRunning())
+        leftThreads().push_back (std::move (thread));
+}
+
+//==============================================================================
+class CheckThread final : public UpdateThread
 {
 public:
     CheckThread (juce::uint32 serialToUse, const juce::String& appIdToUse)
-        : juce::Thread ("VelmoraUpdateCheck"), serial (serialToUse), appId (appIdToUse)
+        : UpdateThread ("VelmoraUpdateCheck"), serial (serialToUse), appId (appIdToUse)
     {
-    }
-
-    ~CheckThread() override
-    {
-        request.cancel();
-        stopThread (threadJoinMs);
     }
 
     void run() override;
 
-    /** Cancels the fetch from the message thread. */
-    void cancel() { request.cancel(); }
+    void leave (WebRequest::WhileConnecting whileConnecting) override
+    {
+        {
+            const std::lock_guard<std::mutex> guard (postLock);
+            left = true;
+        }
+
+        signalThreadShouldExit();
+        request.cancel (whileConnecting);
+    }
 
     juce::uint32 getSerial() const noexcept { return serial; }
 
@@ -49,6 +98,8 @@ private:
     const juce::uint32 serial;
     const juce::String appId;   // a copy: the service's value is the message thread's
     WebRequest request;
+    std::mutex postLock;
+    bool left = false;          // guarded by postLock: once set, nothing is posted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CheckThread)
 };
@@ -63,31 +114,124 @@ public:
 };
 
 //==============================================================================
-class Downloader final : public juce::ThreadWithProgressWindow,
-                         private juce::Thread::Listener,
-                         private DownloadProgress
+/** The download's own thread: fetches the installer into its place and verifies it. It knows
+    nothing of the window; the window's timer reads what it publishes. */
+class DownloadThread final : public UpdateThread,
+                             private DownloadProgress
+{
+public:
+    DownloadThread (const UpdateInfo& infoToUse, std::shared_ptr<InstallerPlace> placeToUse)
+        : UpdateThread ("VelmoraUpdateDownload"), info (infoToUse), place (std::move (placeToUse))
+    {
+    }
+
+    void run() override
+    {
+        const auto outcome = downloadInstaller (info, *place, request, *this);
+        const std::lock_guard<std::mutex> guard (lock);
+        result = outcome;
+    }
+
+    void leave (WebRequest::WhileConnecting whileConnecting) override
+    {
+        signalThreadShouldExit();
+        request.cancel (whileConnecting);
+    }
+
+    DownloadResult getResult() const
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return result;
+    }
+
+    juce::String getStatus() const
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return status;
+    }
+
+    double getProgress() const noexcept { return progress.load(); }
+
+private:
+    void showStatus (const juce::String& message) override
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        status = message;
+    }
+
+    void showProgress (double fraction) override { progress = fraction; }
+    bool stopRequested() override                 { return threadShouldExit(); }
+
+    const UpdateInfo info;
+    const std::shared_ptr<InstallerPlace> place;
+    WebRequest request;
+    mutable std::mutex lock;
+    juce::String status { text (updateTexts::connecting) };   // guarded by lock
+    DownloadResult result;      // guarded by lock
+    std::atomic<double> progress { 0.0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DownloadThread)
+};
+
+//==============================================================================
+/** The download's modal window: the title, the status, a progress bar and "İptal". Only Escape
+    and a click on "İptal" cancel: Return, with which the offer before it was accepted, must
+    never throw the accepted download away, however often or long it is pressed. */
+class ProgressWindow final : public juce::AlertWindow
+{
+public:
+    ProgressWindow (const juce::String& title, double& progress)
+        : juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon)
+    {
+        addButton (updateTexts::get (updateTexts::cancelButton), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        setEscapeKeyCancels (false);
+        addProgressBarComponent (progress);
+
+        // A button with the keyboard focus would take Return as a click.
+        for (auto* child : getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                button->setWantsKeyboardFocus (false);
+    }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        if (key.isKeyCode (juce::KeyPress::returnKey))
+            return true;
+
+        return juce::AlertWindow::keyPressed (key);
+    }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressWindow)
+};
+
+//==============================================================================
+/** One download, on the message thread: owns the window and the thread, polls the thread from
+    a timer as juce::ThreadWithProgressWindow would, and completes once: when the thread ends
+    or the user cancels. It never waits for the thread: one that is still blocked after a
+    cancel is left to end by itself, with its file already gone. */
+class Downloader final : private juce::Timer
 {
 public:
     explicit Downloader (const UpdateInfo& infoToUse);
     ~Downloader() override;
 
-    void run() override;
-    void threadComplete (bool userPressedCancel) override;
+    /** Starts the thread and shows the window modally; false when the thread cannot start. */
+    bool launch();
 
-    /** Stops the thread within the join bound and deletes the partial file (shutdown). */
-    void abandon();
+    /** Ends the download at quit: the window closes, the file and its folder go, the thread is
+        cancelled and, after at most waitMs, left to end by itself. Nothing is shown. */
+    void abandon (int waitMs);
 
 private:
-    void exitSignalSent() override          { request.cancel(); }
-    void showStatus (const juce::String& status) override  { setStatusMessage (status); }
-    void showProgress (double fraction) override           { setProgress (fraction); }
-    bool stopRequested() override           { return threadShouldExit(); }
+    void timerCallback() override;
+    void complete (bool userPressedCancel);
+    void stopThread (WebRequest::WhileConnecting whileConnecting, int waitMs);
 
-    UpdateInfo info;
-    juce::File installerFile;
-    juce::String errorMessage;
-    bool succeeded = false;
-    WebRequest request;   // cancelled by "İptal" too, so the thread never has to be killed
+    const UpdateInfo info;
+    const std::shared_ptr<InstallerPlace> place;
+    std::unique_ptr<DownloadThread> thread;
+    double progress = 0.0;      // the bar's value, copied from the thread by the timer
+    std::unique_ptr<ProgressWindow> window;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Downloader)
 };
@@ -122,7 +266,7 @@ struct ServiceState
     bool shutDown = false;
     ManualCheckListener updateMenuListener;
 
-    std::unique_ptr<CheckThread> checkThread;   // the running check, or a finished one awaiting deletion
+    std::unique_ptr<CheckThread> checkThread;   // the running check, or a finished one awaiting retirement
     juce::uint32 lastCheckSerial = 0;
     Downloader* downloader = nullptr;           // deletes itself when its window completes
     std::unique_ptr<ScheduledCheck> scheduledCheck;
@@ -197,11 +341,16 @@ UpdateInfo fetchManifest (WebRequest& request, const juce::String& appId)
 void CheckThread::run()
 {
     auto info = fetchManifest (request, appId);
+    request.close();
 
-    juce::MessageManager::callAsync ([info, isManual = manual, checkSerial = serial]
-                                     {
-                                         updateCheckFinished (info, isManual, checkSerial);
-                                     });
+    // Held while posting, so that once leave() has returned nothing is posted any more.
+    const std::lock_guard<std::mutex> guard (postLock);
+
+    if (! left)
+        juce::MessageManager::callAsync ([info, isManual = manual, checkSerial = serial]
+                                         {
+                                             updateCheckFinished (info, isManual, checkSerial);
+                                         });
 }
 
 void updateCheckFinished (UpdateInfo info, bool manual, juce::uint32 checkSerial)
@@ -231,12 +380,13 @@ void updateCheckFinished (UpdateInfo info, bool manual, juce::uint32 checkSerial
         showUpdateBox (platform(), juce::MessageBoxIconType::WarningIcon, info.error);
     }
 
+    // The thread returns right after posting; it is deleted once it has.
     juce::MessageManager::callAsync ([checkSerial]
                                      {
                                          auto& current = state();
 
                                          if (current.checkThread != nullptr && current.checkThread->getSerial() == checkSerial)
-                                             current.checkThread.reset();
+                                             retire (std::move (current.checkThread));
                                      });
 }
 
@@ -256,36 +406,78 @@ void ManualCheckListener::mouseDown (const juce::MouseEvent& e)
 
 //==============================================================================
 Downloader::Downloader (const UpdateInfo& infoToUse)
-    : juce::ThreadWithProgressWindow (text (updateTexts::downloadTitle) + infoToUse.version, true, true,
-                                      10000, text (updateTexts::cancelButton), nullptr),
-      info (infoToUse),
-      installerFile (installerFileFor (state().appId, infoToUse.version, platform().temporaryFolder()))
+    : info (infoToUse),
+      place (std::make_shared<InstallerPlace> (platform().temporaryFolder(), installerFileName (state().appId, infoToUse.version))),
+      thread (std::make_unique<DownloadThread> (infoToUse, place))
 {
-    addListener (this);
 }
 
 Downloader::~Downloader()
 {
-    request.cancel();
-    stopThread (threadJoinMs);
-    removeListener (this);
+    stopTimer();
+    window = nullptr;
+
+    if (thread != nullptr)
+        stopThread (WebRequest::WhileConnecting::interrupt, 0);
 }
 
-void Downloader::run()
+bool Downloader::launch()
 {
-    const auto result = downloadInstaller (info, installerFile, request, *this);
-    errorMessage = result.errorMessage;
-    succeeded = result.succeeded;
+    if (! thread->startThread (juce::Thread::Priority::normal))
+        return false;
+
+    window = std::make_unique<ProgressWindow> (text (updateTexts::downloadTitle) + info.version, progress);
+    window->setMessage (thread->getStatus());
+    window->enterModalState (true);
+    startTimer (100);
+    return true;
 }
 
-void Downloader::threadComplete (bool userPressedCancel)
+void Downloader::timerCallback()
 {
+    const auto running = thread->isThreadRunning();
+
+    if (! running || ! window->isCurrentlyModal (false))
+    {
+        complete (running);   // deletes this
+        return;
+    }
+
+    progress = thread->getProgress();
+    window->setMessage (thread->getStatus());
+}
+
+void Downloader::stopThread (WebRequest::WhileConnecting whileConnecting, int waitMs)
+{
+    thread->leave (whileConnecting);
+
+    if (waitMs > 0)
+        thread->waitForThreadToExit (waitMs);
+
+    retire (std::move (thread));
+}
+
+void Downloader::complete (bool userPressedCancel)
+{
+    stopTimer();
+    window->exitModalState (0);
+    window->setVisible (false);
+
     auto& service = state();
     auto& handOverPlatform = platform();
     service.downloadInProgress = false;
     service.downloader = nullptr;
 
-    const auto quit = completeDownload ({ succeeded, errorMessage }, userPressedCancel, installerFile, info.sha256, handOverPlatform);
+    const auto result = thread->getResult();
+
+    if (userPressedCancel)
+        place->discard();   // first: a thread left running creates nothing after it
+
+    // The program goes on: a connection still being made is left to its own time-outs rather
+    // than cancelled, which would hold every later request until a hanging lookup ends.
+    stopThread (WebRequest::WhileConnecting::finish, 0);
+
+    const auto quit = completeDownload (result, userPressedCancel, *place, info.sha256, handOverPlatform);
 
     delete this;
 
@@ -293,12 +485,16 @@ void Downloader::threadComplete (bool userPressedCancel)
         handOverPlatform.requestQuit();
 }
 
-void Downloader::abandon()
+void Downloader::abandon (int waitMs)
 {
-    // The listener cancels the open stream; a thread that still has not ended within the bound
-    // is stopped here, once, so the file it writes is deleted only after it.
-    stopThread (threadJoinMs);
-    installerFile.deleteFile();
+    stopTimer();
+
+    if (window != nullptr)
+        window->exitModalState (0);
+
+    window = nullptr;
+    place->discard();
+    stopThread (WebRequest::WhileConnecting::interrupt, waitMs);
 }
 
 void updateDialogResult (int result, const UpdateInfo& info)
@@ -315,9 +511,17 @@ void updateDialogResult (int result, const UpdateInfo& info)
     if (service.downloadInProgress)
         return;
 
+    deleteEndedLeftThreads();
+    auto downloader = std::make_unique<Downloader> (info);
+
+    if (! downloader->launch())
+    {
+        showUpdateBox (platform(), juce::MessageBoxIconType::WarningIcon, text (updateTexts::unknownError));
+        return;
+    }
+
     service.downloadInProgress = true;
-    service.downloader = new Downloader (info);
-    service.downloader->launchThread (juce::Thread::Priority::normal);
+    service.downloader = downloader.release();   // deletes itself when it completes
 }
 
 } // namespace
@@ -343,6 +547,7 @@ void startUpdateCheck (bool manual)
     if (service.checkInProgress || service.downloadInProgress || service.shutDown)
         return;
 
+    deleteEndedLeftThreads();
     service.checkInProgress = true;
     service.checkThread = std::make_unique<CheckThread> (++service.lastCheckSerial, service.appId);
     service.checkThread->manual = manual;
@@ -422,29 +627,44 @@ bool isUpdateCheckInProgress()
     return service.checkInProgress || service.downloadInProgress;
 }
 
+int countUpdateThreadsLeftRunning()
+{
+    deleteEndedLeftThreads();
+    return (int) leftThreads().size();
+}
+
 void shutdownUpdateService()
 {
     auto& service = state();
     ++service.generation;
     service.shutDown = true;
     service.checkInProgress = false;
+    service.downloadInProgress = false;
     service.declinedVersion.clear();
     service.scheduledCheck.reset();
 
-    if (auto check = std::move (service.checkThread))
-    {
-        check->signalThreadShouldExit();
-        check->cancel();
-        check->waitForThreadToExit (threadJoinMs);
-    }
+    auto check = std::move (service.checkThread);
+    std::unique_ptr<Downloader> downloader (std::exchange (service.downloader, nullptr));
 
-    if (auto* downloader = std::exchange (service.downloader, nullptr))
-    {
-        downloader->abandon();
-        delete downloader;
-    }
+    // Every stream is cancelled, whatever it is doing, so that no thread left behind still works
+    // while the process exits: one blocked in a lookup then waits there. The current two are
+    // cancelled before either is waited for, and share one short wait.
+    for (auto& left : leftThreads())
+        left->leave (WebRequest::WhileConnecting::interrupt);
 
-    service.downloadInProgress = false;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + quitWaitMs;
+    const auto remainingMs = [deadline] { return juce::jmax (0, (int) (deadline - juce::Time::getMillisecondCounterHiRes())); };
+
+    if (check != nullptr)
+        check->leave (WebRequest::WhileConnecting::interrupt);
+
+    if (downloader != nullptr)
+        downloader->abandon (remainingMs());
+
+    if (check != nullptr)
+        check->waitForThreadToExit (remainingMs());
+
+    retire (std::move (check));
 }
 
 } // namespace orvek

@@ -42,8 +42,14 @@ juce::PopupMenu createUpdateMenu();
 /** True while a check or a download runs. */
 bool isUpdateCheckInProgress();
 
-/** Ends the service before the window and the look-and-feel go: later results are dropped,
-    a running check and download are cancelled and joined, a partial installer is deleted. */
+/** Ends the service before the window and the look-and-feel go, within half a second whatever
+    the network does: later results are dropped, the download's window closes and its file and
+    folder are deleted, a running check and download are cancelled, and a thread that has not
+    ended by then (blocked in a host's name lookup, which nothing can interrupt) is left to end
+    by itself, touching nothing of the program's. */
 void shutdownUpdateService();
+
+/** The update threads that were cancelled while blocked and have not ended yet. */
+int countUpdateThreadsLeftRunning();
 
 } // namespace orvek

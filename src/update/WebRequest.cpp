@@ -7,7 +7,7 @@ namespace orvek
 
 WebRequest::~WebRequest()
 {
-    setStream (nullptr);
+    close();
 }
 
 bool WebRequest::open (const juce::String& address, int connectionTimeoutMs, const juce::String& extraHeaders)
@@ -21,31 +21,31 @@ bool WebRequest::open (const juce::String& address, int connectionTimeoutMs, con
 
     for (int redirects = 0;; ++redirects)
     {
-        auto webStream = std::make_unique<juce::WebInputStream> (juce::URL::createWithoutParsing (current), false);
+        auto webStream = std::make_shared<juce::WebInputStream> (juce::URL::createWithoutParsing (current), false);
         webStream->withConnectionTimeout (connectionTimeoutMs).withNumRedirectsToFollow (0);
 
         if (extraHeaders.isNotEmpty())
             webStream->withExtraHeaders (extraHeaders);
 
-        auto* opened = webStream.get();
-        setStream (std::move (webStream));
+        setStream (webStream);
 
         if (wasCancelled())
             return false;
 
-        const auto connected = opened->connect (nullptr);
-        statusCode = connected && ! wasCancelled() ? opened->getStatusCode() : 0;
+        const auto answered = webStream->connect (nullptr);
+        connected();
+        statusCode = answered && ! wasCancelled() ? webStream->getStatusCode() : 0;
 
         if (statusCode == 200)
         {
-            bodyStream = opened;
+            bodyStream = webStream.get();
             return true;
         }
 
         if (statusCode < 300 || statusCode > 399 || redirects >= maxRedirects)
             return false;
 
-        const auto location = opened->getResponseHeaders()["Location"];
+        const auto location = webStream->getResponseHeaders()["Location"];
         const auto next = resolveRedirectTarget (current, location);
 
         if (location.trim().isEmpty() || ! isAllowedUpdateAddress (next) || isNeverResolvedHost (hostOfAddress (next)))
@@ -55,13 +55,25 @@ bool WebRequest::open (const juce::String& address, int connectionTimeoutMs, con
     }
 }
 
-void WebRequest::cancel()
+void WebRequest::cancel (WhileConnecting whileConnecting)
 {
-    const std::lock_guard<std::mutex> guard (lock);
-    cancelled = true;
+    Stream toCancel;
 
-    if (stream != nullptr)
-        stream->cancel();
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        cancelled = true;
+
+        if (stream == nullptr || streamCancelled || (connecting && whileConnecting == WhileConnecting::finish))
+            return;
+
+        streamCancelled = true;
+        toCancel = stream;
+    }
+
+    // Cancelling a stream whose host is still being looked up waits for the lookup to end (libcurl
+    // joins its resolver), holding JUCE's one lock of all its streams: never on the caller's
+    // thread. Without a thread to spare, the opening thread's own time-outs end the request.
+    juce::Thread::launch ([toCancel] { toCancel->cancel(); });
 }
 
 bool WebRequest::wasCancelled() const
@@ -70,12 +82,30 @@ bool WebRequest::wasCancelled() const
     return cancelled;
 }
 
-void WebRequest::setStream (std::unique_ptr<juce::WebInputStream> newStream)
+void WebRequest::close()
 {
-    std::unique_ptr<juce::WebInputStream> old;
+    bodyStream = nullptr;
+    setStream (nullptr);
+}
+
+void WebRequest::setStream (Stream newStream)
+{
+    // The old stream is released outside the lock, so that a cancel never waits for it.
+    Stream old;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        old = std::move (stream);
+        stream = std::move (newStream);
+        connecting = stream != nullptr;
+        streamCancelled = false;
+    }
+}
+
+void WebRequest::connected()
+{
     const std::lock_guard<std::mutex> guard (lock);
-    old = std::move (stream);
-    stream = std::move (newStream);
+    connecting = false;
 }
 
 } // namespace orvek

@@ -1,10 +1,14 @@
 #include "LoopbackServer.h"
 #include "support/MessagePump.h"
 #include "RecordingPlatform.h"
+#include "support/UnprivilegedUser.h"
 #include "update/InstallerDownload.h"
 #include "update/InstallerHandOver.h"
 
 #include <juce_cryptography/juce_cryptography.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -90,22 +94,72 @@ protected:
         return info;
     }
 
+    /** One download into a place of its own, as the service makes one for each. */
     DownloadResult download (const UpdateInfo& info)
     {
+        place = std::make_unique<InstallerPlace> (platform.tempFolder, installerFileName ("style-ardeno", info.version));
         WebRequest request;
-        return downloadInstaller (info, target, request, progress);
+        return downloadInstaller (info, *place, request, progress);
+    }
+
+    /** What the temporary folder holds, by name. */
+    juce::StringArray temporaryFolderEntries() const
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (platform.tempFolder, false, "*",
+                                                                juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+            names.add (entry.getFile().getFileName());
+
+        names.sort (false);
+        return names;
     }
 
     test::LoopbackServer server;
     test::RecordingPlatform platform;
-    juce::File target { installerFileFor ("style-ardeno", "1.2.0", platform.tempFolder) };
+    std::unique_ptr<InstallerPlace> place;
     RecordingProgress progress;
 };
 
-TEST_F (InstallerDownload, namesTheFileAfterTheApplicationAndVersion)
+/** The folder's mode and owner, without following a link. */
+struct FileMode
 {
-    EXPECT_EQ (target.getFileName(), "Velmora-style-ardeno-Setup-1.2.0.exe");
-    EXPECT_EQ (target.getParentDirectory(), platform.tempFolder);
+    explicit FileMode (const juce::File& file)
+    {
+        struct stat info {};
+        exists = ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+        mode = info.st_mode;
+        owner = info.st_uid;
+    }
+
+    bool exists = false;
+    mode_t mode = 0;
+    uid_t owner = 0;
+};
+
+TEST_F (InstallerDownload, writesTheFileUnderItsNameInAFolderOfItsOwn)
+{
+    EXPECT_EQ (installerFileName ("style-ardeno", "1.2.0"), "Velmora-style-ardeno-Setup-1.2.0.exe");
+
+    const auto info = serve (patternBytes (1000));
+    ASSERT_TRUE (download (info).succeeded);
+    const auto first = place->getFile();
+    ASSERT_TRUE (download (info).succeeded);
+    const auto second = place->getFile();
+
+    for (const auto& file : { first, second })
+    {
+        EXPECT_EQ (file.getFileName(), "Velmora-style-ardeno-Setup-1.2.0.exe");
+        EXPECT_EQ (file.getParentDirectory().getParentDirectory(), platform.tempFolder);
+
+        const FileMode folder (file.getParentDirectory());
+        EXPECT_TRUE (S_ISDIR (folder.mode));
+        EXPECT_EQ (folder.mode & 07777, 0700u) << "only this user may enter it";
+        EXPECT_EQ (folder.owner, ::geteuid());
+        EXPECT_EQ (FileMode (file).mode & 0077, 0u);
+    }
+
+    EXPECT_NE (first.getParentDirectory(), second.getParentDirectory()) << "each download has a folder made for it";
 }
 
 TEST_F (InstallerDownload, writesAndVerifiesTheAnnouncedFile)
@@ -118,7 +172,7 @@ TEST_F (InstallerDownload, writesAndVerifiesTheAnnouncedFile)
     EXPECT_TRUE (result.succeeded);
     EXPECT_TRUE (result.errorMessage.isEmpty());
     juce::MemoryBlock written;
-    ASSERT_TRUE (target.loadFileAsData (written));
+    ASSERT_TRUE (place->getFile().loadFileAsData (written));
     EXPECT_TRUE (written == bytes);
 
     EXPECT_EQ (progress.statuses[0], utf8 ("Bağlanıyor..."));
@@ -152,13 +206,103 @@ TEST_F (InstallerDownload, withoutAnnouncedLengthTheDigestDecides)
     EXPECT_EQ (wrong.errorMessage, utf8 ("Dosya doğrulaması başarısız (SHA-256 uyuşmuyor)"));
 }
 
-TEST_F (InstallerDownload, replacesAFileAnEarlierRunLeft)
+/** Plants a file or a link under the installer's old fixed name in a shared, sticky temporary
+    folder, as another user could in /tmp, owned by another user where the test may give it one. */
+class PlantedInTheTemporaryFolder : public InstallerDownload
 {
-    ASSERT_TRUE (target.replaceWithText (juce::String::repeatedString ("old", 100000)));
+protected:
+    void SetUp() override
+    {
+        InstallerDownload::SetUp();
+        ASSERT_EQ (::chmod (platform.tempFolder.getFullPathName().toRawUTF8(), 01777), 0);
+        ASSERT_TRUE (victim.replaceWithText ("the victim's own bytes"));
+    }
+
+    test::UnprivilegedUser otherUser;   // the owner of what is planted, where the test may give files away
+    test::TemporaryFolder elsewhere;
+    juce::File victim { elsewhere.file ("victim.txt") };
+    juce::File notYetThere { elsewhere.file ("made-through-a-link.exe") };
+    juce::File oldName { platform.tempFolder.getChildFile ("Velmora-style-ardeno-Setup-1.2.0.exe") };
+};
+
+TEST_F (PlantedInTheTemporaryFolder, isNeitherWrittenThroughNorRun)
+{
+    struct Case { const char* name; std::function<void()> plant; };
+
+    const Case cases[] = {
+        { "a file anyone may write", [this]
+          {
+              ASSERT_TRUE (oldName.replaceWithText ("planted"));
+              ASSERT_EQ (::chmod (oldName.getFullPathName().toRawUTF8(), 0777), 0);
+          } },
+        { "a link to a file of this user", [this] { ASSERT_TRUE (victim.createSymbolicLink (oldName, true)); } },
+        { "a link to a file not yet there", [this] { ASSERT_TRUE (notYetThere.createSymbolicLink (oldName, true)); } },
+    };
+
+    const auto bytes = patternBytes (300000);
+    const auto info = serve (bytes);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        oldName.deleteFile();
+        c.plant();
+        ASSERT_FALSE (HasFatalFailure());
+        otherUser.giveTo (oldName);
+        const FileMode plantedBefore (oldName);
+
+        if (otherUser.canMakeFilesOfOthers())
+        {
+            EXPECT_EQ (plantedBefore.owner, otherUser.uid);
+        }
+        platform.launches.clear();
+
+        const auto result = download (info);
+        ASSERT_TRUE (result.succeeded) << result.errorMessage;
+        ASSERT_TRUE (completeDownload (result, false, *place, info.sha256, platform));
+
+        // What was planted is as it was, and nothing went through it.
+        const FileMode plantedAfter (oldName);
+        EXPECT_TRUE (plantedAfter.exists);
+        EXPECT_EQ (plantedAfter.mode, plantedBefore.mode);
+        EXPECT_EQ (plantedAfter.owner, plantedBefore.owner);
+
+        if (! oldName.isSymbolicLink())
+        {
+            EXPECT_EQ (oldName.loadFileAsString(), "planted");
+        }
+
+        EXPECT_EQ (victim.loadFileAsString(), "the victim's own bytes");
+        EXPECT_FALSE (notYetThere.exists());
+
+        // The file started is the one written and verified, in a folder only this user may enter.
+        ASSERT_EQ (platform.launches.size(), 1u);
+        const auto started = platform.launches[0].program;
+        EXPECT_EQ (started, place->getFile());
+        EXPECT_NE (started, oldName);
+        EXPECT_FALSE (started.isSymbolicLink());
+        EXPECT_EQ (sha256OfFile (started), info.sha256);
+        EXPECT_EQ (started.getSize(), (juce::int64) bytes.getSize());
+
+        const FileMode folder (started.getParentDirectory());
+        EXPECT_TRUE (S_ISDIR (folder.mode));
+        EXPECT_EQ (folder.mode & 07777, 0700u);
+        EXPECT_EQ (folder.owner, ::geteuid());
+        EXPECT_EQ (started.getParentDirectory().getParentDirectory(), platform.tempFolder);
+
+        started.getParentDirectory().deleteRecursively();
+    }
+}
+
+TEST_F (InstallerDownload, aFileAnEarlierRunLeftStaysAsItWas)
+{
+    const auto earlier = platform.tempFolder.getChildFile ("Velmora-style-ardeno-Setup-1.2.0.exe");
+    ASSERT_TRUE (earlier.replaceWithText (juce::String::repeatedString ("old", 100000)));
     const auto bytes = patternBytes (1000);
 
     EXPECT_TRUE (download (serve (bytes)).succeeded);
-    EXPECT_EQ (target.getSize(), 1000);
+    EXPECT_EQ (place->getFile().getSize(), 1000);
+    EXPECT_EQ (earlier.getSize(), 300000);
 }
 
 TEST_F (InstallerDownload, everyFaultEndsWithItsMessageAndNothingStarted)
@@ -215,13 +359,13 @@ TEST_F (InstallerDownload, everyFaultEndsWithItsMessageAndNothingStarted)
         EXPECT_FALSE (result.succeeded);
         EXPECT_EQ (result.errorMessage, c.message);
 
-        // What the download window's completion then does.
-        EXPECT_FALSE (completeDownload (result, false, target, info.sha256, platform));
+        // What the download window's completion then does: no file, no folder is left.
+        EXPECT_FALSE (completeDownload (result, false, *place, info.sha256, platform));
         ASSERT_EQ (platform.boxes.size(), 1u);
         EXPECT_EQ (platform.boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
         EXPECT_EQ (platform.boxes[0].title, utf8 ("Güncelleme"));
         EXPECT_EQ (platform.boxes[0].message, c.message);
-        EXPECT_FALSE (target.exists());
+        EXPECT_TRUE (temporaryFolderEntries().isEmpty()) << temporaryFolderEntries().joinIntoString (", ");
         EXPECT_TRUE (platform.launches.empty());
     }
 
@@ -244,10 +388,11 @@ TEST_F (InstallerDownload, aCancelEndsASlowDownloadAtOnce)
     WebRequest request;
     DownloadResult result;
     std::atomic<bool> finished { false };
+    InstallerPlace slowPlace (platform.tempFolder, installerFileName ("style-ardeno", "1.2.0"));
 
     std::thread downloading ([&]
                              {
-                                 result = downloadInstaller (info, target, request, progress);
+                                 result = downloadInstaller (info, slowPlace, request, progress);
                                  finished = true;
                              });
 

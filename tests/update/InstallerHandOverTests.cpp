@@ -68,25 +68,39 @@ TEST (DirectStart, passesOneArgumentPerSwitchWithTheLogPathAsItIs)
                                     "/LOG=/tmp/a b/Velmora-update.log" }));
 }
 
-/** A verified installer in the platform's temporary folder. */
+/** A verified installer, written as the download writes it: created new in a folder of its
+    own inside the platform's temporary folder. */
 class HandOver : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (installer.replaceWithText ("installer bytes"));
-        digest = sha256OfFile (installer);
+        place = writeInstaller ("installer bytes");
+        ASSERT_NE (place, nullptr);
+        installer = place->getFile();
+        digest = place->digest();
         ASSERT_EQ (digest.length(), 64);
     }
 
+    std::unique_ptr<InstallerPlace> writeInstaller (const juce::String& bytes)
+    {
+        auto written = std::make_unique<InstallerPlace> (platform.tempFolder, "Velmora-style-ardeno-Setup-1.2.0.exe");
+
+        if (! written->create() || ! written->write (bytes.toRawUTF8(), bytes.getNumBytesAsUTF8()) || ! written->finishWriting())
+            return nullptr;
+
+        return written;
+    }
+
     test::RecordingPlatform platform;
-    juce::File installer { platform.tempFolder.getChildFile ("Velmora-style-ardeno-Setup-1.2.0.exe") };
+    std::unique_ptr<InstallerPlace> place;
+    juce::File installer;
     juce::String digest;
 };
 
 TEST_F (HandOver, startsTheInstallerDirectlyWithoutPowerShell)
 {
-    EXPECT_TRUE (handOverToInstaller (installer, digest, platform));
+    EXPECT_TRUE (handOverToInstaller (*place, digest, platform));
 
     ASSERT_EQ (platform.launches.size(), 1u);
     EXPECT_EQ (platform.launches[0].program, installer);
@@ -100,7 +114,7 @@ TEST_F (HandOver, startsPowerShellWithTheWaitingCommandWhenItExists)
     platform.powerShell = platform.root.file ("WindowsPowerShell/v1.0/powershell.exe");
     ASSERT_TRUE (platform.powerShell.create().wasOk());
 
-    EXPECT_TRUE (handOverToInstaller (installer, digest, platform));
+    EXPECT_TRUE (handOverToInstaller (*place, digest, platform));
 
     ASSERT_EQ (platform.launches.size(), 1u);
     EXPECT_EQ (platform.launches[0].program, platform.powerShell);
@@ -113,7 +127,7 @@ TEST_F (HandOver, aRefusedLaunchKeepsTheFileAndSaysSo)
 {
     platform.launchSucceeds = false;
 
-    EXPECT_FALSE (handOverToInstaller (installer, digest, platform));
+    EXPECT_FALSE (handOverToInstaller (*place, digest, platform));
 
     EXPECT_TRUE (installer.existsAsFile());
     ASSERT_EQ (platform.boxes.size(), 1u);
@@ -123,29 +137,54 @@ TEST_F (HandOver, aRefusedLaunchKeepsTheFileAndSaysSo)
     EXPECT_EQ (platform.events, juce::StringArray ({ "launch", "box" }));
 }
 
-TEST_F (HandOver, aFileChangedAfterVerificationIsDeletedAndNotStarted)
+TEST_F (HandOver, aFileChangedOrReplacedAfterVerificationIsDeletedAndNotStarted)
 {
-    struct Case { const char* name; bool change; juce::String expected; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> change;
+        bool noDigest = false;
+    };
 
     const Case cases[] = {
-        { "content changed", true, {} },
-        { "no expected digest", false, "" },
+        { "content changed in place", [] (const juce::File& file)
+          {
+              juce::FileOutputStream out (file);
+              out.setPosition (0);
+              out.truncate();
+              out.writeText ("other bytes", false, false, nullptr);
+          } },
+        { "replaced by another file", [] (const juce::File& file) { file.replaceWithText ("other bytes"); } },
+        { "replaced by a link to the same bytes", [] (const juce::File& file)
+          {
+              const auto copy = file.getSiblingFile ("copy.exe");
+              copy.replaceWithText ("installer bytes");
+              file.deleteFile();
+              copy.createSymbolicLink (file, true);
+          } },
+        { "replaced by a copy of the same bytes", [] (const juce::File& file)
+          {
+              const auto copy = file.getSiblingFile ("copy.exe");
+              copy.replaceWithText ("installer bytes");
+              copy.moveFileTo (file);
+          } },
+        { "no expected digest", [] (const juce::File&) {}, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         platform.boxes.clear();
-        ASSERT_TRUE (installer.replaceWithText ("installer bytes"));
+        auto changed = writeInstaller ("installer bytes");
+        ASSERT_NE (changed, nullptr);
+        const auto file = changed->getFile();
+        const auto folder = changed->getFolder();
+        c.change (file);
 
-        if (c.change)
-        {
-            ASSERT_TRUE (installer.replaceWithText ("other bytes"));
-        }
+        EXPECT_FALSE (handOverToInstaller (*changed, c.noDigest ? juce::String() : digest, platform));
 
-        EXPECT_FALSE (handOverToInstaller (installer, c.change ? digest : c.expected, platform));
-
-        EXPECT_FALSE (installer.exists());
+        EXPECT_FALSE (file.exists() || file.isSymbolicLink());
+        EXPECT_FALSE (folder.exists()) << "the folder made for it goes too";
         EXPECT_TRUE (platform.launches.empty());
         ASSERT_EQ (platform.boxes.size(), 1u);
         EXPECT_EQ (platform.boxes[0].message, utf8 ("Dosya doğrulaması başarısız (SHA-256 uyuşmuyor)"));
@@ -167,11 +206,13 @@ TEST_F (HandOver, completionDeletesTheFileOfAFailedOrCancelledDownload)
     {
         SCOPED_TRACE (c.name);
         platform.boxes.clear();
-        ASSERT_TRUE (installer.replaceWithText ("partial"));
+        auto partial = writeInstaller ("partial");
+        ASSERT_NE (partial, nullptr);
 
-        EXPECT_FALSE (completeDownload (c.result, c.cancelled, installer, digest, platform));
+        EXPECT_FALSE (completeDownload (c.result, c.cancelled, *partial, digest, platform));
 
-        EXPECT_FALSE (installer.exists());
+        EXPECT_FALSE (partial->getFile().exists());
+        EXPECT_FALSE (partial->getFolder().exists());
         EXPECT_TRUE (platform.launches.empty());
 
         if (c.box.isEmpty())
@@ -189,7 +230,7 @@ TEST_F (HandOver, completionDeletesTheFileOfAFailedOrCancelledDownload)
 
 TEST_F (HandOver, completionOfASuccessfulDownloadHandsOver)
 {
-    EXPECT_TRUE (completeDownload ({ true, {} }, false, installer, digest, platform));
+    EXPECT_TRUE (completeDownload ({ true, {} }, false, *place, digest, platform));
     EXPECT_EQ (platform.launches.size(), 1u);
 }
 

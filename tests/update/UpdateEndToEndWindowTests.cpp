@@ -1,11 +1,9 @@
 // The real program on an X display of its own, its update manifest served by the test on
 // 127.0.0.1 through the override file in its private HOME: the automatic offer, the download
-// with the hand-over to a script standing in for the installer, and a refused digest.
+// with the hand-over to a script standing in for the installer, its cancel, and a refused digest.
 
-#include "LoopbackServer.h"
+#include "UpdateProgramRig.h"
 #include "app/MainComponent.h"
-#include "formats/MidiImport.h"
-#include "formats/ZkvFile.h"
 #include "support/AlertWindows.h"
 #include "update/InstallerDownload.h"
 
@@ -16,130 +14,27 @@ namespace
 
 using namespace test;
 
-class UpdateEndToEnd : public ::testing::Test
+class UpdateEndToEnd : public UpdateProgramRig
 {
-protected:
-    void SetUp() override
-    {
-        ORVEK_REQUIRE_SERVER (server);
-        ASSERT_TRUE (programTemp.createDirectory().wasOk());
-
-        // The stand-in installer records the arguments it was started with.
-        installerScript = server.workFolder().file ("installer.sh");
-        ASSERT_TRUE (installerScript.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.getFullPathName()
-                                                          + ".part' && mv '" + record.getFullPathName() + ".part' '"
-                                                          + record.getFullPathName() + "'\n",
-                                                      false, false, "\n"));
-        ServedRoute route;
-        route.file = installerScript;
-        server.setRoute ("/Setup.exe", route);
-    }
-
-    void offer (const juce::String& digest)
-    {
-        server.setRoute ("/manifest.txt", ServedRoute::text (
-            "{\"apps\":{\"style-ardeno\":{\"version\":\"1.2.0\",\"url\":\"" + server.url ("/Setup.exe")
-            + "\",\"sha256\":\"" + digest + "\",\"notes\":\"Daha hızlı indirme.\"}}}"));
-    }
-
-    /** The program opens a real style at start, as a device file made from it: the command line
-        takes ZKV files, not Yamaha ones. */
-    ProgramOptions options()
-    {
-        ProgramOptions o;
-        o.environment["TMPDIR"] = programTemp.getFullPathName();
-
-        if (fixturesAvailable())
-        {
-            const auto zkv = server.workFolder().file ("BluesRock.zkv");
-            Style style;
-            juce::String message;
-
-            if (! zkv.existsAsFile())
-            {
-                EXPECT_TRUE (loadMidiStyleFile (fixtureFile ("BluesRock.S524.sst"), style, message, 2)) << message;
-                EXPECT_TRUE (saveZkvFile (style, zkv, message)) << message;
-            }
-
-            o.arguments = { zkv.getFullPathName() };
-        }
-
-        return o;
-    }
-
-    /** The override file in the program's private HOME, written before it starts. */
-    void pointProgramAtServer (ProgramUnderX& program)
-    {
-        const auto file = program.home().getChildFile (".config/Velmora/update_url.txt");
-        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
-        ASSERT_TRUE (file.replaceWithText (server.url ("/manifest.txt")));
-    }
-
-    /** Starts the program and waits for its automatic offer; returns when the offer is there. */
-    void startAndWaitForOffer (ProgramUnderX& program, XWindowId& dialog)
-    {
-        pointProgramAtServer (program);
-        const auto startedAt = juce::Time::currentTimeMillis();
-        ASSERT_TRUE (program.start());
-        ASSERT_TRUE (program.waitForWindow (utf8 ("Velmora güncellemesi"), 30s, &dialog));
-
-        const auto requests = server.requests();
-        ASSERT_FALSE (requests.empty());
-        EXPECT_EQ (requests[0].path, "/manifest.txt");
-        EXPECT_GE (requests[0].unixSeconds * 1000.0, (double) startedAt + 2900.0) << "the check waits 3 s after start";
-        EXPECT_LT (requests[0].unixSeconds * 1000.0, (double) startedAt + 20000.0);
-    }
-
-    /** Starts the program, waits for the offer (saved as a screenshot when named) and takes it with Return. */
-    void startThenAcceptOffer (ProgramUnderX& program, const juce::String& screenshot = {})
-    {
-        XWindowId dialog = 0;
-        startAndWaitForOffer (program, dialog);
-        ASSERT_FALSE (HasFatalFailure());
-
-        if (screenshot.isNotEmpty())
-        {
-            EXPECT_TRUE (waitUntilAlertDrawn (program, dialog));
-            EXPECT_TRUE (program.saveScreenshot (screenshot));
-        }
-
-        // Return is pressed again only while the offer is still open after a while: on a loaded
-        // machine the first press can come before the window takes keys. Once taken, the offer
-        // closes at once, and a second Return would cancel the download.
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            ASSERT_TRUE (program.focus (dialog));
-            ASSERT_TRUE (program.key ("Return"));
-
-            const auto taken = [&]
-            {
-                return ! program.findWindow (utf8 ("Velmora güncellemesi")).has_value()
-                    || program.findWindow (utf8 ("Güncelleme indiriliyor: 1.2.0")).has_value()
-                    || program.findWindow (utf8 ("Güncelleme")).has_value();
-            };
-
-            if (waitUntil (10s, taken))
-                return;
-        }
-
-        FAIL() << "the offer never took the Return key";
-    }
-
-    LoopbackServer server;
-    juce::File programTemp { server.workFolder().file ("program tmp") };
-    juce::File installerScript;
-    juce::File record { server.workFolder().file ("installer-arguments.txt") };
 };
 
-TEST_F (UpdateEndToEnd, returnOnTheOfferDownloadsHandsOverAndQuits)
+TEST_F (UpdateEndToEnd, returnTwiceOnTheOfferDownloadsHandsOverAndQuits)
 {
-    offer (sha256OfFile (installerScript));
+    serveInstallerSlowly();
+    ASSERT_FALSE (HasFatalFailure());
     ProgramUnderX program (options());
     startThenAcceptOffer (program, "update-offer");
     ASSERT_FALSE (HasFatalFailure());
 
+    // The Return that accepted the offer, pressed again or held, reaches the progress window.
+    XWindowId progress = 0;
+    ASSERT_TRUE (program.waitForWindow (utf8 ("Güncelleme indiriliyor: 1.2.0"), 30s, &progress));
+    ASSERT_TRUE (program.focus (progress));
+    ASSERT_TRUE (program.key ("Return"));
+    ASSERT_TRUE (program.key ("Return"));
+
     int exitCode = -1;
-    ASSERT_TRUE (program.waitForExit (60s, &exitCode));
+    ASSERT_TRUE (program.waitForExit (60s, &exitCode)) << "Return cancelled the download";
     EXPECT_EQ (exitCode, 0);
 
     ASSERT_TRUE (waitUntil (20s, [this] { return record.existsAsFile(); })) << "the installer did not run";
@@ -151,6 +46,33 @@ TEST_F (UpdateEndToEnd, returnOnTheOfferDownloadsHandsOverAndQuits)
 
     for (const auto& request : server.requests())
         EXPECT_TRUE (request.path == "/manifest.txt" || request.path == "/Setup.exe") << request.path;
+}
+
+TEST_F (UpdateEndToEnd, escapeOnTheProgressWindowCancelsTheDownload)
+{
+    serveInstallerSlowly();
+    ASSERT_FALSE (HasFatalFailure());
+    ProgramUnderX program (options());
+    startThenAcceptOffer (program);
+    ASSERT_FALSE (HasFatalFailure());
+
+    XWindowId progress = 0;
+    ASSERT_TRUE (program.waitForWindow (utf8 ("Güncelleme indiriliyor: 1.2.0"), 30s, &progress));
+    ASSERT_TRUE (waitUntil (20s, [this] { return downloadingInstaller().getSize() > 0; }));
+    ASSERT_TRUE (program.focus (progress));
+    ASSERT_TRUE (program.key ("Escape"));
+
+    ASSERT_TRUE (waitUntil (10s, [&] { return ! program.findWindow (utf8 ("Güncelleme indiriliyor: 1.2.0")).has_value(); }))
+        << "Escape did not cancel";
+    EXPECT_TRUE (waitUntil (10s, [this] { return programTempEntries().isEmpty(); }))
+        << programTempEntries().joinIntoString (", ");
+    EXPECT_TRUE (program.isRunning());
+    EXPECT_FALSE (program.findWindow (utf8 ("Güncelleme")).has_value()) << "a cancel shows nothing";
+    EXPECT_FALSE (record.exists());
+
+    int exitCode = -1;
+    ASSERT_TRUE (program.closeAndWaitForExit (30s, &exitCode));
+    EXPECT_EQ (exitCode, 0);
 }
 
 TEST_F (UpdateEndToEnd, aWrongDigestLeavesAWarningAndTheProgramRunning)
@@ -165,7 +87,7 @@ TEST_F (UpdateEndToEnd, aWrongDigestLeavesAWarningAndTheProgramRunning)
     EXPECT_TRUE (waitUntilAlertDrawn (program, warning));
     EXPECT_TRUE (program.saveScreenshot ("update-error"));
     EXPECT_TRUE (program.isRunning());
-    EXPECT_FALSE (programTemp.getChildFile ("Velmora-style-ardeno-Setup-1.2.0.exe").exists());
+    EXPECT_TRUE (programTempEntries().isEmpty()) << programTempEntries().joinIntoString (", ");
     EXPECT_FALSE (record.exists());
 
     int exitCode = -1;
@@ -190,7 +112,7 @@ TEST_F (UpdateEndToEnd, theProgressWindowShowsWhileTheInstallerArrives)
 
     XWindowId progress = 0;
     ASSERT_TRUE (program.waitForWindow (utf8 ("Güncelleme indiriliyor: 1.2.0"), 30s, &progress));
-    ASSERT_TRUE (waitUntil (20s, [this] { return programTemp.getChildFile ("Velmora-style-ardeno-Setup-1.2.0.exe").getSize() > 256 * 1024; }));
+    ASSERT_TRUE (waitUntil (20s, [this] { return downloadingInstaller().getSize() > 256 * 1024; }));
     EXPECT_TRUE (waitUntil (10s, [&] { return ! program.findWindow (utf8 ("Velmora güncellemesi")).has_value(); }))
         << "the accepted offer is still open";
     EXPECT_TRUE (waitUntilAlertDrawn (program, progress));
@@ -200,7 +122,7 @@ TEST_F (UpdateEndToEnd, theProgressWindowShowsWhileTheInstallerArrives)
     int exitCode = -1;
     ASSERT_TRUE (program.closeAndWaitForExit (30s, &exitCode));
     EXPECT_EQ (exitCode, 0);
-    EXPECT_FALSE (programTemp.getChildFile ("Velmora-style-ardeno-Setup-1.2.0.exe").exists());
+    EXPECT_TRUE (programTempEntries().isEmpty()) << programTempEntries().joinIntoString (", ");
     EXPECT_TRUE (program.output().indexOf ("killing thread by force") < 0) << program.output();
 }
 

@@ -1,3 +1,4 @@
+#include "HangingLookup.h"
 #include "LoopbackServer.h"
 #include "support/MessagePump.h"
 #include "RecordingLogger.h"
@@ -351,6 +352,51 @@ TEST_F (UpdateService, shutdownEndsAStalledCheckWithinItsBoundAndDropsItsResult)
     // A request after the shutdown does nothing either.
     startUpdateCheck (true);
     EXPECT_FALSE (isUpdateCheckInProgress());
+}
+
+TEST_F (UpdateService, shutdownLeavesACheckBlockedInANameLookupAndNothingComesOfIt)
+{
+    // Nothing can interrupt a host's name lookup: quitting must not wait for it.
+    orvekHangingLookupSetSeconds (5.0);
+    platform.setManifestAddress (juce::String ("https://") + test::hangingHost + "/manifest.txt");
+
+    struct Case { const char* name; bool scheduled; };
+
+    const Case cases[] = {
+        { "the scheduled check", true },
+        { "a manual check", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        configureUpdateCheck ("style-ardeno", "1.1.27");
+        const auto lookups = orvekHangingLookupsStarted();
+        const auto lookupsEnded = orvekHangingLookupsEnded();
+
+        if (c.scheduled)
+            scheduleUpdateCheck (1);
+        else
+            startUpdateCheck (true);
+
+        ASSERT_TRUE (test::pumpUntil (30s, [&] { return orvekHangingLookupsStarted() > lookups; })) << "no lookup began";
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        shutdownUpdateService();
+        const auto tookMs = juce::Time::getMillisecondCounterHiRes() - started;
+
+        EXPECT_LT (tookMs, 2000.0) << "shutdown waited for the name lookup";
+        EXPECT_FALSE (isUpdateCheckInProgress());
+        EXPECT_EQ (countUpdateThreadsLeftRunning(), 1);
+
+        // The thread left behind ends by itself once the lookup does, and says nothing.
+        ASSERT_TRUE (test::pumpUntil (30s, [&] { return orvekHangingLookupsEnded() > lookupsEnded
+                                                        && countUpdateThreadsLeftRunning() == 0; }))
+            << "the thread left behind never ended";
+        test::pumpFor (200ms);
+        EXPECT_TRUE (platform.boxes.empty());
+        EXPECT_FALSE (isUpdateCheckInProgress());
+    }
 }
 
 /** Starts checks in an address space with no room for another thread's stack; exits 0 when

@@ -1,6 +1,7 @@
 // The update service's real windows on the X display (run under xvfb-run): the offer dialog,
 // the progress window, the warning boxes and the right-click menu on a real label.
 
+#include "HangingLookup.h"
 #include "LoopbackServer.h"
 #include "support/MessagePump.h"
 #include "RecordingLogger.h"
@@ -115,9 +116,80 @@ protected:
         return count;
     }
 
+    /** The installer the download is writing, in the folder made for it; none until it is created. */
+    juce::File installer() const
+    {
+        const auto found = platform.tempFolder.findChildFiles (juce::File::findFiles, true, "Velmora-style-ardeno-Setup-1.2.0.exe");
+        return found.isEmpty() ? juce::File() : found.getFirst();
+    }
+
+    /** Whatever the temporary folder holds: a file, or a folder made for one. */
+    int temporaryEntries() const
+    {
+        return platform.tempFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+    }
+
+    /** Starts a manual check, accepts its offer and returns the progress window, once the
+        condition holds too; null when any of it does not come. */
+    template <typename Condition>
+    juce::AlertWindow* acceptTheOfferAndWaitUntil (Condition&& condition)
+    {
+        startUpdateCheck (true);
+        auto* dialog = waitForAlert (utf8 ("Velmora güncellemesi"));
+
+        if (dialog == nullptr)
+            return nullptr;
+
+        dialog->triggerButtonClick (utf8 ("Güncelle"));
+        auto* progress = waitForAlert (utf8 ("Güncelleme indiriliyor: 1.2.0"));
+
+        return progress != nullptr && test::pumpUntil (30s, condition) ? progress : nullptr;
+    }
+
+    /** Offers a slow installer (4 MB in pieces of 2000 bytes), accepts it, and returns the
+        progress window once the download has asked for the file. */
+    juce::AlertWindow* acceptASlowDownload()
+    {
+        offerInstaller (4000000, {}, 2000);
+        return acceptTheOfferAndWaitUntil ([this] { return installerRequests() == 1; });
+    }
+
+    /** Offers an installer on a host whose name lookup hangs, accepts it, and waits until the
+        progress window shows "Bağlanıyor..." while the lookup hangs. */
+    juce::AlertWindow* acceptAnInstallerWhoseHostHangs()
+    {
+        orvekHangingLookupSetSeconds (5.0);
+        server.setRoute ("/manifest.txt", test::ServedRoute::text (
+            "{\"apps\":{\"style-ardeno\":{\"version\":\"1.2.0\",\"url\":\"https://" + juce::String (test::hangingHost)
+            + "/Setup.exe\",\"sha256\":\"" + juce::String::repeatedString ("ab", 32) + "\"}}}"));
+        lookupsBefore = orvekHangingLookupsStarted();
+        lookupsEndedBefore = orvekHangingLookupsEnded();
+        auto* progress = acceptTheOfferAndWaitUntil ([this] { return orvekHangingLookupsStarted() > lookupsBefore; });
+
+        if (progress == nullptr)
+            return nullptr;
+
+        EXPECT_TRUE (progress->getDescription().endsWith (utf8 (". Bağlanıyor..."))) << progress->getDescription();
+        return progress;
+    }
+
+    /** After the lookup ends, the thread left behind ends by itself, and nothing comes of it. */
+    void expectTheLeftThreadToEndQuietly (size_t boxesBefore)
+    {
+        ASSERT_TRUE (test::pumpUntil (30s, [this] { return orvekHangingLookupsEnded() > lookupsEndedBefore
+                                                           && countUpdateThreadsLeftRunning() == 0; }))
+            << "the thread left behind never ended";
+        test::pumpFor (200ms);
+        EXPECT_EQ (platform.boxes.size(), boxesBefore);
+        EXPECT_EQ (temporaryEntries(), 0);
+        EXPECT_TRUE (platform.launches.empty());
+        EXPECT_FALSE (platform.events.contains ("quit"));
+        EXPECT_FALSE (isUpdateCheckInProgress());
+    }
+
     test::LoopbackServer server;
     test::RecordingPlatform platform;
-    juce::File installer { platform.tempFolder.getChildFile ("Velmora-style-ardeno-Setup-1.2.0.exe") };
+    int lookupsBefore = 0, lookupsEndedBefore = 0;
 };
 
 TEST_F (UpdateWindows, acceptingTheOfferDownloadsWithProgressThenHandsOverAndQuits)
@@ -142,8 +214,8 @@ TEST_F (UpdateWindows, acceptingTheOfferDownloadsWithProgressThenHandsOverAndQui
     ASSERT_TRUE (test::pumpUntil (60s, [this] { return platform.events.contains ("quit"); }));
     EXPECT_EQ (platform.events, juce::StringArray ("box", "launch", "quit"));
     ASSERT_EQ (platform.launches.size(), 1u);
-    EXPECT_EQ (platform.launches[0].program, installer);
-    EXPECT_EQ (installer.getSize(), 400000);
+    EXPECT_EQ (platform.launches[0].program, installer());
+    EXPECT_EQ (installer().getSize(), 400000);
     EXPECT_EQ (modalAlert (utf8 ("Güncelleme indiriliyor: 1.2.0")), nullptr);
     EXPECT_FALSE (isUpdateCheckInProgress());
 }
@@ -161,7 +233,7 @@ TEST_F (UpdateWindows, aWrongDigestEndsInAWarningAndTheProgramStays)
     ASSERT_NE (warning, nullptr) << "no warning appeared";
     EXPECT_EQ (warning->getAlertType(), juce::MessageBoxIconType::WarningIcon);
     EXPECT_EQ (platform.boxes.back().message, utf8 ("Dosya doğrulaması başarısız (SHA-256 uyuşmuyor)"));
-    EXPECT_FALSE (installer.exists());
+    EXPECT_EQ (temporaryEntries(), 0);
     EXPECT_TRUE (platform.launches.empty());
     EXPECT_FALSE (platform.events.contains ("quit"));
 }
@@ -169,16 +241,8 @@ TEST_F (UpdateWindows, aWrongDigestEndsInAWarningAndTheProgramStays)
 TEST_F (UpdateWindows, cancelStopsASlowDownloadWithinTwoSeconds)
 {
     test::RecordingLogger logger;
-    offerInstaller (4000000, {}, 2000);
-    startUpdateCheck (true);
-
-    auto* dialog = waitForAlert (utf8 ("Velmora güncellemesi"));
-    ASSERT_NE (dialog, nullptr);
-    dialog->triggerButtonClick (utf8 ("Güncelle"));
-
-    auto* progress = waitForAlert (utf8 ("Güncelleme indiriliyor: 1.2.0"));
-    ASSERT_NE (progress, nullptr);
-    ASSERT_TRUE (test::pumpUntil (30s, [this] { return installerRequests() == 1; }));
+    auto* progress = acceptASlowDownload();
+    ASSERT_NE (progress, nullptr) << "the download never started";
 
     const auto cancelledAt = juce::Time::getMillisecondCounterHiRes();
     progress->triggerButtonClick (utf8 ("İptal"));
@@ -186,7 +250,7 @@ TEST_F (UpdateWindows, cancelStopsASlowDownloadWithinTwoSeconds)
     ASSERT_TRUE (test::pumpUntil (15s, [] { return ! isUpdateCheckInProgress(); }));
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - cancelledAt, 2000.0);
     EXPECT_FALSE (logger.logged ("killing thread by force"));
-    EXPECT_FALSE (installer.exists());
+    EXPECT_EQ (temporaryEntries(), 0);
     EXPECT_EQ (platform.boxes.size(), 1u) << "a cancel shows nothing";
     EXPECT_TRUE (platform.launches.empty());
 
@@ -238,16 +302,87 @@ TEST_F (UpdateWindows, shutdownDuringAStalledDownloadEndsItAndDeletesThePartialF
     ASSERT_NE (dialog, nullptr);
     dialog->triggerButtonClick (utf8 ("Güncelle"));
     ASSERT_NE (waitForAlert (utf8 ("Güncelleme indiriliyor: 1.2.0")), nullptr);
-    ASSERT_TRUE (test::pumpUntil (30s, [this] { return installer.getSize() >= 65536; }));
+    ASSERT_TRUE (test::pumpUntil (30s, [this] { return installer().getSize() >= 65536; }));
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     shutdownUpdateService();
 
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
-    EXPECT_FALSE (installer.exists());
+    EXPECT_EQ (temporaryEntries(), 0);
     EXPECT_FALSE (isUpdateCheckInProgress());
     EXPECT_EQ (modalAlert (utf8 ("Güncelleme indiriliyor: 1.2.0")), nullptr);
     EXPECT_FALSE (logger.logged ("killing thread by force"));
+    EXPECT_TRUE (platform.launches.empty());
+}
+
+TEST_F (UpdateWindows, cancelWhileTheInstallerHostIsLookedUpReturnsAtOnce)
+{
+    auto* progress = acceptAnInstallerWhoseHostHangs();
+    ASSERT_NE (progress, nullptr) << "the download never reached its name lookup";
+
+    const auto cancelledAt = juce::Time::getMillisecondCounterHiRes();
+    progress->triggerButtonClick (utf8 ("İptal"));
+
+    ASSERT_TRUE (test::pumpUntil (15s, [] { return ! isUpdateCheckInProgress()
+                                                   && modalAlert (utf8 ("Güncelleme indiriliyor: 1.2.0")) == nullptr; }));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - cancelledAt, 2000.0) << "the cancel waited for the lookup";
+    EXPECT_EQ (temporaryEntries(), 0);
+    EXPECT_EQ (platform.boxes.size(), 1u) << "a cancel shows nothing";
+
+    // The program goes on meanwhile, and so do its requests: a new check answers while the
+    // cancelled download's lookup still hangs.
+    server.setRoute ("/manifest.txt", test::ServedRoute::text (
+        "{\"apps\":{\"style-ardeno\":{\"version\":\"1.1.27\",\"url\":\"https://h/S.exe\",\"sha256\":\"ab\"}}}"));
+    startUpdateCheck (true);
+    ASSERT_TRUE (test::pumpUntil (30s, [this] { return platform.boxes.size() == 2; }));
+    EXPECT_EQ (platform.boxes[1].message, utf8 ("Sürüm güncel: 1.1.27"));
+    EXPECT_EQ (orvekHangingLookupsEnded(), lookupsEndedBefore) << "the check waited for the other request's lookup";
+
+    expectTheLeftThreadToEndQuietly (2);
+}
+
+TEST_F (UpdateWindows, shutdownWhileTheInstallerHostIsLookedUpReturnsAtOnce)
+{
+    auto* progress = acceptAnInstallerWhoseHostHangs();
+    ASSERT_NE (progress, nullptr) << "the download never reached its name lookup";
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    shutdownUpdateService();
+
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0) << "shutdown waited for the lookup";
+    EXPECT_EQ (modalAlert (utf8 ("Güncelleme indiriliyor: 1.2.0")), nullptr);
+    EXPECT_FALSE (isUpdateCheckInProgress());
+    EXPECT_EQ (temporaryEntries(), 0);
+
+    expectTheLeftThreadToEndQuietly (1);
+}
+
+TEST_F (UpdateWindows, onlyEscapeAndAClickCancelTheProgressWindow)
+{
+    auto* progress = acceptASlowDownload();
+    ASSERT_NE (progress, nullptr) << "the download never started";
+
+    // Return, as a second or held press on the offer would give it, goes to the window's own
+    // key handling and to its peer, as a user's key does; neither cancels.
+    auto* peer = progress->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE (static_cast<juce::Component&> (*progress).keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    }
+
+    test::pumpFor (300ms);
+    EXPECT_TRUE (isUpdateCheckInProgress()) << "Return cancelled the download";
+    EXPECT_EQ (modalAlert (utf8 ("Güncelleme indiriliyor: 1.2.0")), progress);
+
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+
+    ASSERT_TRUE (test::pumpUntil (15s, [] { return ! isUpdateCheckInProgress(); })) << "Escape did not cancel";
+    EXPECT_EQ (modalAlert (utf8 ("Güncelleme indiriliyor: 1.2.0")), nullptr);
+    EXPECT_EQ (temporaryEntries(), 0);
+    EXPECT_EQ (platform.boxes.size(), 1u);
     EXPECT_TRUE (platform.launches.empty());
 }
 
