@@ -12,7 +12,7 @@ orvek_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core fonts-symbola
-    python3 python3-mido openssl
+    python3 python3-mido openssl openbox
 )
 
 orvek_missing_packages()

@@ -1,6 +1,7 @@
 #include "ArdenoApp.h"
 
 #include "AppInfo.h"
+#include "JuceTexts.h"
 #include "MainComponent.h"
 #include "ui/Theme.h"
 #include "update/UpdateService.h"
@@ -18,6 +19,7 @@ bool ArdenoApp::moreThanOneInstanceAllowed()          { return true; }
 void ArdenoApp::initialise (const juce::String&)
 {
     xEventBacklog = std::make_unique<XEventBacklog>();
+    installJuceTexts();
     lookAndFeel = std::make_unique<DarkLook>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
@@ -47,6 +49,7 @@ void ArdenoApp::shutdown()
     mainWindow = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel = nullptr;
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
     xEventBacklog = nullptr;
 }
 
@@ -59,6 +62,25 @@ void ArdenoApp::Window::closeButtonPressed()
 {
     if (auto* app = juce::JUCEApplication::getInstance())
         app->systemRequestedQuit();
+}
+
+void ArdenoApp::Window::focusGained (FocusChangeType cause)
+{
+    // At once, not later: a key pressed right after the window shows must reach Space's
+    // handler in the main component.
+    if (auto* content = getContentComponent(); content != nullptr && content->isShowing()
+                                               && content->getWantsKeyboardFocus())
+        content->grabKeyboardFocus();
+    else
+        juce::DocumentWindow::focusGained (cause);
+}
+
+bool ArdenoApp::Window::keyPressed (const juce::KeyPress& key)
+{
+    if (auto* content = getContentComponent(); content != nullptr && content->keyPressed (key))
+        return true;
+
+    return juce::DocumentWindow::keyPressed (key);
 }
 
 juce::File ArdenoApp::firstFileArgument (const juce::StringArray& arguments)

@@ -30,6 +30,16 @@ public:
 
         void closeButtonPressed() override;
 
+        /** Hands the keys on to the content: the window takes them itself when it gains the
+            focus with nothing inside it holding them, as at its first showing or when an
+            alert opened before anything was clicked closes. */
+        void focusGained (FocusChangeType) override;
+
+        /** Keys that reach the window itself, with nothing inside it holding the focus, go to
+            the content. JUCE can miss the window's getting the focus back when a busy machine
+            delays its losing it; the keys then come here. */
+        bool keyPressed (const juce::KeyPress&) override;
+
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
     };

@@ -27,6 +27,20 @@ const std::array<const char*, 8> iconNames {
 constexpr int menuBarHeight = 24;
 constexpr int toolbarHeight = 44;
 
+// The toolbar's left group, from the output label to the thinning button with their gaps.
+constexpr int leftGroupWidth = 866;
+constexpr int minimumOutputBoxWidth = 140;
+
+// The right group. The widths of the tempo and the device size hold their longest texts
+// ("300 BPM   12/16   1920 ppqn", six-digit counts with the tick warning) whole.
+constexpr int styleNameWidth = 200;
+constexpr int minimumStyleNameWidth = 120;
+constexpr int iconWidth = 130;
+constexpr int iconGap = 8;
+constexpr int tempoWidth = 176;
+constexpr int deviceSizeWidth = 280;
+constexpr int statusRowGap = 12;
+
 } // namespace
 
 MainComponent::MainComponent (MidiDeviceProvider& devices, PlaybackClock& clock,
@@ -134,6 +148,16 @@ MainComponent::Layout MainComponent::computeLayout (juce::Rectangle<int> bounds)
 
     auto strip = bounds.removeFromTop (toolbarHeight).reduced (8);
 
+    // The right group is the style name, the icon, the tempo and the device size, placed from
+    // the right end while each fits whole. The device size goes first, then the tempo, to the
+    // right end of the status row; when even the name and the icon lack room, the output box
+    // gives up some of its width.
+    const auto room = strip.getWidth() - leftGroupWidth;
+    const auto nameAndIcon = styleNameWidth + iconWidth + iconGap;
+    const auto tempoInToolbar = room >= nameAndIcon + tempoWidth;
+    const auto deviceSizeInToolbar = room >= nameAndIcon + tempoWidth + deviceSizeWidth;
+    const auto outputBoxWidth = juce::jlimit (minimumOutputBoxWidth, 200, 200 - (minimumStyleNameWidth + iconWidth + iconGap - room));
+
     const auto fromLeft = [&strip] (int width, int gapAfter)
     {
         const auto area = strip.removeFromLeft (width);
@@ -142,7 +166,7 @@ MainComponent::Layout MainComponent::computeLayout (juce::Rectangle<int> bounds)
     };
 
     layout.midiOutputLabel      = fromLeft (66, 2);
-    layout.midiOutputBox        = fromLeft (200, 2);
+    layout.midiOutputBox        = fromLeft (outputBoxWidth, 2);
     layout.refreshOutputsButton = fromLeft (26, 14);
     layout.chordLabel           = fromLeft (68, 2);
     layout.chordRootBox         = fromLeft (56, 2);
@@ -152,13 +176,32 @@ MainComponent::Layout MainComponent::computeLayout (juce::Rectangle<int> bounds)
     layout.positionLabel        = fromLeft (70, 8);
     layout.thinButton           = fromLeft (100, 8);
 
-    layout.styleNameLabel = strip.removeFromRight (200);
-    layout.iconBox = strip.removeFromRight (130).reduced (0, 2);
-    strip.removeFromRight (8);
-    layout.tempoLabel = strip.removeFromRight (150);
-    layout.deviceSizeLabel = strip.removeFromRight (230);
+    layout.styleNameLabel = strip.removeFromRight (juce::jmin (styleNameWidth, juce::jmax (0, strip.getWidth() - iconWidth - iconGap)));
+    layout.iconBox = strip.removeFromRight (iconWidth).reduced (0, 2);
+    strip.removeFromRight (iconGap);
 
-    layout.statusLabel = bounds.removeFromBottom (22).reduced (10, 0);
+    auto statusRow = bounds.removeFromBottom (22).reduced (10, 0);
+
+    if (tempoInToolbar)
+        layout.tempoLabel = strip.removeFromRight (tempoWidth);
+
+    if (deviceSizeInToolbar)
+    {
+        layout.deviceSizeLabel = strip.removeFromRight (deviceSizeWidth);
+    }
+    else
+    {
+        layout.deviceSizeLabel = statusRow.removeFromRight (deviceSizeWidth);
+        statusRow.removeFromRight (statusRowGap);
+    }
+
+    if (! tempoInToolbar)
+    {
+        layout.tempoLabel = statusRow.removeFromRight (tempoWidth);
+        statusRow.removeFromRight (statusRowGap);
+    }
+
+    layout.statusLabel = statusRow;
 
     auto main = bounds.reduced (8, 6);
     const auto mainHeight = main.getHeight();

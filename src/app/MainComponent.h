@@ -139,6 +139,10 @@ private:
 
     void zkvFileChosen (const juce::File& file);
     void writeZkvAndCfg (const juce::File& file);
+
+    /** Writes at once when the target is new; otherwise asks first, naming the file beside it
+        that the save replaces too (when there is one), and writes only on "Üzerine yaz". */
+    void replaceAfterAsking (const juce::File& target, const juce::File& beside, std::function<void()> write);
     void midiFileChosen (const juce::File& file);
     void cfgFileChosen (const juce::File& file);
     void casmFileChosen (const juce::File& file);

@@ -48,6 +48,32 @@ juce::String utf8 (const char* text)
     return juce::String::fromUTF8 (text);
 }
 
+/** The style's name as a file name: only what a Windows or Linux file name cannot hold is
+    replaced, so "Pop, Rock #2: 8Beat" keeps its comma and its hash. */
+juce::String legalFileName (const juce::String& name)
+{
+    static const juce::String forbidden ("/\\:*?\"<>|");
+    juce::String legal;
+
+    for (auto c : name)
+        legal += (c < 0x20 || c == 0x7f || forbidden.containsChar (c)) ? (juce::juce_wchar) '_' : c;
+
+    return legal;
+}
+
+/** The chosen file, or the same name with the format's extension added when it ends in none
+    of the format's own (in any letter case). */
+juce::File withOwnExtension (const juce::File& chosen, std::initializer_list<const char*> own, const char* added)
+{
+    const auto name = chosen.getFileName();
+
+    for (const auto* extension : own)
+        if (name.endsWithIgnoreCase (extension))
+            return chosen;
+
+    return chosen.getSiblingFile (name + added);
+}
+
 // The set-up alert lists this many warnings at most, then says how many more there are.
 constexpr int maxListedWarnings = 14;
 
@@ -142,13 +168,14 @@ void MainComponent::chooseFileToOpen (const juce::String& title, const juce::Str
 void MainComponent::chooseFileToSave (const juce::String& title, const juce::String& proposedName,
                                       const juce::String& filters, std::function<void (const juce::File&)> onChosen)
 {
-    // The name comes from a style name read from a file: "a/b" or ".." must not lead the
-    // dialog out of its folder.
-    const auto proposed = getLastDirectory().getChildFile (juce::File::createLegalFileName (proposedName));
+    // The name comes from a style name read from a file: "a/b" must not lead the dialog out
+    // of its folder.
+    const auto proposed = getLastDirectory().getChildFile (legalFileName (proposedName));
 
+    // The dialog does not ask before replacing: the file written may carry an extension the
+    // typed name lacked, so the completion asks about the file it will really write.
     launchFileDialog ({ title, proposed, filters,
-                        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                            | juce::FileBrowserComponent::warnAboutOverwriting },
+                        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles },
                       std::move (onChosen));
 }
 
@@ -380,29 +407,31 @@ void MainComponent::zkvFileChosen (const juce::File& file)
 {
     // The CFG file goes beside the ZKV under the same name: a ZKV written as "Pop.cfg" would be
     // overwritten by it. So a name without ".zkv" gets it.
-    if (file.getFileExtension().equalsIgnoreCase (".zkv"))
+    const auto target = withOwnExtension (file, { ".zkv" }, ".zkv");
+    replaceAfterAsking (target, target.withFileExtension (".cfg"), [this, target] { writeZkvAndCfg (target); });
+}
+
+void MainComponent::replaceAfterAsking (const juce::File& target, const juce::File& beside, std::function<void()> write)
+{
+    if (! target.existsAsFile())
     {
-        writeZkvAndCfg (file);
+        write();
         return;
     }
 
-    const auto target = file.getSiblingFile (file.getFileName() + ".zkv");
+    const auto quoted = [] (const juce::File& f) { return "\"" + f.getFileName() + "\""; };
+    const auto message = beside != juce::File() && beside.existsAsFile()
+                             ? quoted (target) + utf8 (" ve yanındaki ") + quoted (beside)
+                                   + utf8 (" adlı dosyalar zaten var.\n\nİkisinin de üzerine yazılsın mı?")
+                             : quoted (target) + utf8 (" adlı bir dosya zaten var.\n\nÜzerine yazılsın mı?");
 
-    if (! target.exists())
-    {
-        writeZkvAndCfg (target);
-        return;
-    }
-
-    // The dialog asked about the name it returned, not about this one: ask as it would have.
     juce::Component::SafePointer<MainComponent> safeThis (this);
-    alerts.askOkCancelAsync (juce::MessageBoxIconType::WarningIcon, "Dosya zaten var",
-                             "\"" + target.getFileName() + utf8 ("\" adlı bir dosya zaten var.\n\nÜzerine yazılsın mı?"),
+    alerts.askOkCancelAsync (juce::MessageBoxIconType::WarningIcon, "Dosya zaten var", message,
                              utf8 ("Üzerine yaz"), utf8 ("İptal"),
-                             [safeThis, target] (bool replace)
+                             [safeThis, write] (bool replace)
                              {
                                  if (replace && safeThis != nullptr)
-                                     safeThis->writeZkvAndCfg (target);
+                                     write();
                              });
 }
 
@@ -428,27 +457,31 @@ void MainComponent::writeZkvAndCfg (const juce::File& file)
 
 void MainComponent::midiFileChosen (const juce::File& file)
 {
-    writeChosenFile (saveMidiStyleFile, "MIDI kaydedildi: ", file);
+    writeChosenFile (saveMidiStyleFile, "MIDI kaydedildi: ", withOwnExtension (file, { ".mid", ".midi" }, ".mid"));
 }
 
 void MainComponent::cfgFileChosen (const juce::File& file)
 {
-    writeChosenFile (saveCfgFile, "CFG kaydedildi: ", file);
+    writeChosenFile (saveCfgFile, "CFG kaydedildi: ", withOwnExtension (file, { ".cfg" }, ".cfg"));
 }
 
 void MainComponent::casmFileChosen (const juce::File& file)
 {
-    writeChosenFile (saveCasmJsonFile, "CASM kaydedildi: ", file);
+    // The open dialog lists "*.json;*.casm": a name ending in neither gets ".casm.json".
+    writeChosenFile (saveCasmJsonFile, "CASM kaydedildi: ", withOwnExtension (file, { ".json", ".casm" }, ".casm.json"));
 }
 
 void MainComponent::writeChosenFile (StyleWriter writer, const char* savedText, const juce::File& file)
 {
-    juce::String error;
+    replaceAfterAsking (file, {}, [this, writer, savedText, file]
+    {
+        juce::String error;
 
-    if (writer (style, file, error))
-        setStatus (savedText + file.getFileName(), false);
-    else
-        showError (error);
+        if (writer (style, file, error))
+            setStatus (savedText + file.getFileName(), false);
+        else
+            showError (error);
+    });
 }
 
 } // namespace orvek

@@ -180,6 +180,10 @@ void MainComponent::playSection (int sectionIndex)
     }
 
     player.play (style, sectionIndex);
+
+    // Starting counts as the change the poll looks for: an Ending shorter than one poll is
+    // over before the poll could see it playing, and must still be stopped there.
+    wasPlaying = true;
     updateTransportButtons();
 }
 

@@ -2,7 +2,9 @@
 
 #include "PanelStyle.h"
 
+#include <cmath>
 #include <limits>
+#include <optional>
 
 namespace orvek
 {
@@ -72,6 +74,7 @@ int itemIdFor (int value)
 constexpr int drumRoleId = 1;
 constexpr int guitarRuleId = 3;
 constexpr int fixedTableId = 4;
+constexpr int scrollBarThickness = 10;
 
 /** The value of a run of digits, saturating far above the note range. */
 int digitsValue (const juce::String& digits)
@@ -84,19 +87,20 @@ int digitsValue (const juce::String& digits)
     return value;
 }
 
-/** "C4", "C#3", "C-1": the note number, or -1 when the text is not a note name. */
-int noteFromName (const juce::String& name)
+/** "C4", "C#3", "Db3", "C-1": the note number, or nothing when the text is not a note name.
+    A flat reads as the sharp below it, so "Db3" and "C#3" are both 49. */
+std::optional<int> noteFromName (const juce::String& name)
 {
     static const juce::String letters ("CDEFGAB");
     static const int pitchOfLetter[] = { 0, 2, 4, 5, 7, 9, 11 };
 
     if (name.isEmpty())
-        return -1;
+        return std::nullopt;
 
     const auto letter = letters.indexOfChar (juce::CharacterFunctions::toUpperCase (name[0]));
 
     if (letter < 0)
-        return -1;
+        return std::nullopt;
 
     int pos = 1;
     int pitch = pitchOfLetter[letter];
@@ -104,6 +108,11 @@ int noteFromName (const juce::String& name)
     if (name[pos] == '#')
     {
         ++pitch;
+        ++pos;
+    }
+    else if (name[pos] == 'b' || name[pos] == 'B')
+    {
+        --pitch;
         ++pos;
     }
 
@@ -115,7 +124,7 @@ int noteFromName (const juce::String& name)
     const auto octaveText = name.substring (pos);
 
     if (octaveText.isEmpty() || ! octaveText.containsOnly ("0123456789"))
-        return -1;
+        return std::nullopt;
 
     const auto octave = juce::jmin (digitsValue (octaveText), 100) * (negative ? -1 : 1);
     return pitch + (octave + 1) * 12;
@@ -238,10 +247,19 @@ CasmPanel::CasmPanel()
              &loSlider, &hiSlider, &volumeSlider, &panSlider, &reverbSlider, &chorusSlider,
              &volumeLabel, &panLabel, &reverbLabel, &chorusLabel,
              &muteToggle, &bypassToggle, &minorToggle, &majorToggle, &c7Toggle, &copyCasmButton, &copyMixerButton })
-        addAndMakeVisible (child);
+        rows.addAndMakeVisible (child);
+
+    // The rows scroll only when the panel is lower than their smallest height.
+    viewport.setViewedComponent (&rows, false);
+    viewport.setScrollBarsShown (true, false);
+    viewport.setScrollBarThickness (scrollBarThickness);
+    addAndMakeVisible (viewport);
 }
 
-CasmPanel::~CasmPanel() = default;
+CasmPanel::~CasmPanel()
+{
+    viewport.setViewedComponent (nullptr, false);
+}
 
 //==============================================================================
 void CasmPanel::report (const char* key, int value)
@@ -370,10 +388,8 @@ int CasmPanel::noteLimitFromText (const juce::String& typed)
             return juce::jlimit (0, 127, digitsValue (inside));
     }
 
-    const auto named = noteFromName (t);
-
-    if (named >= 0)
-        return juce::jlimit (0, 127, named);
+    if (const auto named = noteFromName (t))
+        return juce::jlimit (0, 127, *named);
 
     const auto firstDigit = t.indexOfAnyOf ("0123456789");
 
@@ -384,66 +400,141 @@ int CasmPanel::noteLimitFromText (const juce::String& typed)
 }
 
 //==============================================================================
+namespace
+{
+
+/** The layout's heights: as they are drawn when the panel has room, and the least each may
+    shrink to, at which every control still reads and works. */
+struct Spacing
+{
+    int header, scopeRow, scopeInfo, settingRow, rootRow, flagsLabel, toggle, mixerLabel, mixerRow, copyButton;
+    int afterHeader, afterScope, afterScopeInfo, afterRow, beforeFlags, beforeMixer, beforeCopy, betweenCopies;
+};
+
+constexpr Spacing fullSpacing    { 24, 24, 16, 24, 20, 18, 22, 18, 22, 26,   6, 2, 6, 4, 4, 8, 6, 4 };
+constexpr Spacing tightSpacing   { 20, 20, 16, 20, 18, 16, 18, 16, 18, 22,   2, 1, 2, 1, 1, 3, 2, 2 };
+constexpr int panelMargin = 10;
+
+int heightOf (const Spacing& s)
+{
+    return s.header + s.afterHeader + s.scopeRow + s.afterScope + s.scopeInfo + s.afterScopeInfo
+         + 7 * (s.settingRow + s.afterRow) + s.rootRow + s.afterRow
+         + s.beforeFlags + s.flagsLabel + 5 * s.toggle
+         + s.beforeMixer + s.mixerLabel + 4 * (s.mixerRow + s.afterRow)
+         + s.beforeCopy + s.copyButton + s.betweenCopies + s.copyButton;
+}
+
+/** The spacing for an inner height: full when it has room, else every height as far between
+    its tight and its full value as the room allows, rounded down so that the whole fits. */
+Spacing spacingFor (int innerHeight)
+{
+    const auto full = heightOf (fullSpacing), tight = heightOf (tightSpacing);
+
+    if (innerHeight >= full)
+        return fullSpacing;
+
+    const auto share = juce::jlimit (0.0, 1.0, (double) (innerHeight - tight) / (double) (full - tight));
+    const auto between = [share] (int tightValue, int fullValue)
+    {
+        return tightValue + (int) std::floor ((fullValue - tightValue) * share);
+    };
+
+    const auto& f = fullSpacing;
+    const auto& t = tightSpacing;
+    return { between (t.header, f.header), between (t.scopeRow, f.scopeRow), between (t.scopeInfo, f.scopeInfo),
+             between (t.settingRow, f.settingRow), between (t.rootRow, f.rootRow), between (t.flagsLabel, f.flagsLabel),
+             between (t.toggle, f.toggle), between (t.mixerLabel, f.mixerLabel), between (t.mixerRow, f.mixerRow),
+             between (t.copyButton, f.copyButton), between (t.afterHeader, f.afterHeader),
+             between (t.afterScope, f.afterScope), between (t.afterScopeInfo, f.afterScopeInfo),
+             between (t.afterRow, f.afterRow), between (t.beforeFlags, f.beforeFlags),
+             between (t.beforeMixer, f.beforeMixer), between (t.beforeCopy, f.beforeCopy),
+             between (t.betweenCopies, f.betweenCopies) };
+}
+
+} // namespace
+
+int CasmPanel::fullHeight()
+{
+    return heightOf (fullSpacing) + 2 * panelMargin;
+}
+
+int CasmPanel::smallestHeight()
+{
+    return heightOf (tightSpacing) + 2 * panelMargin;
+}
+
 CasmPanel::Layout CasmPanel::layoutFor (juce::Rectangle<int> localBounds)
 {
     Layout l;
-    auto area = localBounds.reduced (10);
+    auto area = localBounds.reduced (panelMargin);
+    const auto s = spacingFor (area.getHeight());
 
-    auto header = area.removeFromTop (24);
+    auto header = area.removeFromTop (s.header);
     l.channel = header.removeFromRight (70);
     l.title = header;
 
-    area.removeFromTop (6);
-    auto scopeRow = area.removeFromTop (24);
+    area.removeFromTop (s.afterHeader);
+    auto scopeRow = area.removeFromTop (s.scopeRow);
     l.scopeLabel = scopeRow.removeFromLeft (56);
     l.globalButton = scopeRow.removeFromLeft (80);
     scopeRow.removeFromLeft (4);
     l.sectionButton = scopeRow.removeFromLeft (80);
 
-    area.removeFromTop (2);
-    l.scopeInfo = area.removeFromTop (16);
-    area.removeFromTop (6);
+    area.removeFromTop (s.afterScope);
+    l.scopeInfo = area.removeFromTop (s.scopeInfo);
+    area.removeFromTop (s.afterScopeInfo);
 
-    auto settingRow = [&area] (int height, juce::Rectangle<int>& caption, juce::Rectangle<int>& control)
+    auto settingRow = [&area, &s] (int height, juce::Rectangle<int>& caption, juce::Rectangle<int>& control)
     {
         control = area.removeFromTop (height);
         caption = control.removeFromLeft (78);
-        area.removeFromTop (4);
+        area.removeFromTop (s.afterRow);
     };
 
-    settingRow (24, l.roleLabel, l.roleBox);
-    settingRow (24, l.ntrLabel, l.ntrBox);
-    settingRow (24, l.nttLabel, l.nttBox);
-    settingRow (24, l.loLabel, l.loSlider);
-    settingRow (24, l.hiLabel, l.hiSlider);
-    settingRow (24, l.highKeyLabel, l.highKeyBox);
-    settingRow (24, l.rtrLabel, l.rtrBox);
-    settingRow (20, l.rootLabel, l.rootValue);
+    settingRow (s.settingRow, l.roleLabel, l.roleBox);
+    settingRow (s.settingRow, l.ntrLabel, l.ntrBox);
+    settingRow (s.settingRow, l.nttLabel, l.nttBox);
+    settingRow (s.settingRow, l.loLabel, l.loSlider);
+    settingRow (s.settingRow, l.hiLabel, l.hiSlider);
+    settingRow (s.settingRow, l.highKeyLabel, l.highKeyBox);
+    settingRow (s.settingRow, l.rtrLabel, l.rtrBox);
+    settingRow (s.rootRow, l.rootLabel, l.rootValue);
 
-    area.removeFromTop (4);
-    l.flagsLabel = area.removeFromTop (18);
+    area.removeFromTop (s.beforeFlags);
+    l.flagsLabel = area.removeFromTop (s.flagsLabel);
 
     for (auto* toggle : { &l.mute, &l.bypass, &l.minor, &l.major, &l.c7 })
-        *toggle = area.removeFromTop (22);
+        *toggle = area.removeFromTop (s.toggle);
 
-    area.removeFromTop (8);
-    l.mixerLabel = area.removeFromTop (18);
-    settingRow (22, l.volumeLabel, l.volumeSlider);
-    settingRow (22, l.panLabel, l.panSlider);
-    settingRow (22, l.reverbLabel, l.reverbSlider);
-    settingRow (22, l.chorusLabel, l.chorusSlider);
+    area.removeFromTop (s.beforeMixer);
+    l.mixerLabel = area.removeFromTop (s.mixerLabel);
+    settingRow (s.mixerRow, l.volumeLabel, l.volumeSlider);
+    settingRow (s.mixerRow, l.panLabel, l.panSlider);
+    settingRow (s.mixerRow, l.reverbLabel, l.reverbSlider);
+    settingRow (s.mixerRow, l.chorusLabel, l.chorusSlider);
 
-    area.removeFromTop (6);
-    l.copyCasm = area.removeFromTop (26);
-    area.removeFromTop (4);
-    l.copyMixer = area.removeFromTop (26);
+    area.removeFromTop (s.beforeCopy);
+    l.copyCasm = area.removeFromTop (s.copyButton);
+    area.removeFromTop (s.betweenCopies);
+    l.copyMixer = area.removeFromTop (s.copyButton);
 
     return l;
 }
 
+juce::Rectangle<int> CasmPanel::rowsBoundsFor (juce::Rectangle<int> localBounds)
+{
+    // Below its smallest height the panel scrolls its rows, which keep that height.
+    const auto scrolls = localBounds.getHeight() < smallestHeight();
+    return { juce::jmax (0, localBounds.getWidth() - (scrolls ? scrollBarThickness : 0)),
+             juce::jmax (localBounds.getHeight(), smallestHeight()) };
+}
+
 void CasmPanel::resized()
 {
-    const auto l = layoutFor (getLocalBounds());
+    viewport.setBounds (getLocalBounds());
+    rows.setBounds (rowsBoundsFor (getLocalBounds()).withPosition (rows.getPosition()));
+
+    const auto l = layoutFor (rows.getLocalBounds());
 
     const std::pair<juce::Component*, juce::Rectangle<int>> placements[] = {
         { &titleLabel, l.title }, { &channelLabel, l.channel }, { &scopeLabel, l.scopeLabel },

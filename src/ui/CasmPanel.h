@@ -49,10 +49,21 @@ public:
         juce::Rectangle<int> copyCasm, copyMixer;
     };
 
+    /** Where the rows go inside bounds of this size: at their full heights from fullHeight
+        on; lower, every row and gap tightens evenly down to smallestHeight, below which the
+        rows keep that height and scroll. */
     static Layout layoutFor (juce::Rectangle<int> localBounds);
 
+    /** The bounds of the scrolled rows for the panel's local bounds: the panel's own while it
+        is at least smallestHeight high, else that high and a scroll bar narrower. */
+    static juce::Rectangle<int> rowsBoundsFor (juce::Rectangle<int> localBounds);
+
+    static int fullHeight();
+    static int smallestHeight();
+
     /** What a typed note-limit text means: the number in parentheses ("C4 (64)"), else a note
-        name as noteName writes it ("C#3"), else the first integer; 0 without digits; 0..127. */
+        name as noteName writes it ("C#3") or with a flat ("Db3"), else the first integer; 0
+        without digits; 0..127. */
     static int noteLimitFromText (const juce::String& text);
 
     /** The source-root line of a channel, by its role. */
@@ -80,6 +91,9 @@ private:
     juce::Label volumeLabel, panLabel, reverbLabel, chorusLabel;
     juce::ToggleButton muteToggle, bypassToggle, minorToggle, majorToggle, c7Toggle;
     juce::TextButton copyCasmButton, copyMixerButton;
+
+    juce::Component rows;   // every widget above, scrolled by the viewport when the panel is low
+    juce::Viewport viewport;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CasmPanel)
 };

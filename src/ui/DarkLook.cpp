@@ -3,6 +3,8 @@
 #include "FallbackTypeface.h"
 #include "Theme.h"
 
+#include <cstring>
+
 namespace orvek
 {
 namespace
@@ -113,6 +115,33 @@ juce::Font DarkLook::getComboBoxFont (juce::ComboBox&)
 juce::Font DarkLook::getLabelFont (juce::Label&)
 {
     return fontOfHeight (13.0f, juce::Font::plain);
+}
+
+void DarkLook::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file,
+                                   const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription,
+                                   const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                                   int itemIndex, juce::DirectoryContentsDisplayComponent& list)
+{
+    const auto time = fileTimeDescription.isNotEmpty() ? fileTimeText (file.getLastModificationTime()) : juce::String();
+
+    juce::LookAndFeel_V4::drawFileBrowserRow (g, width, height, file, filename, icon, fileSizeText (fileSizeDescription),
+                                              time, isDirectory, isItemSelected, itemIndex, list);
+}
+
+juce::String DarkLook::fileSizeText (const juce::String& juceDescription)
+{
+    for (const auto* suffix : { " bytes", " byte" })
+        if (juceDescription.endsWith (suffix))
+            return juceDescription.dropLastCharacters ((int) std::strlen (suffix)) + " bayt";
+
+    return juceDescription;
+}
+
+juce::String DarkLook::fileTimeText (juce::Time time)
+{
+    // Digits only: the C library would name the month in English.
+    return juce::String::formatted ("%02d.%02d.%04d %02d:%02d", time.getDayOfMonth(), time.getMonth() + 1,
+                                    time.getYear(), time.getHours(), time.getMinutes());
 }
 
 juce::Typeface::Ptr DarkLook::getTypefaceForFont (const juce::Font& font)

@@ -26,6 +26,19 @@ public:
 
     juce::Font getLabelFont (juce::Label&) override;
 
+    /** The file dialog's row, with its size and date in the program's words: JUCE writes them
+        in English ("2 bytes", "31 Dec '26 01:58") without its translation table. */
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File& file, const juce::String& filename,
+                             juce::Image* icon, const juce::String& fileSizeDescription,
+                             const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                             int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
+
+    /** A file size as the dialog shows it: JUCE's description with "bayt" for its bytes. */
+    static juce::String fileSizeText (const juce::String& juceDescription);
+
+    /** A file's time as the dialog shows it: day, month and year in digits, then the time. */
+    static juce::String fileTimeText (juce::Time time);
+
     /** For the default sans-serif font, a typeface of the interface family that draws every
         character some installed font has; other families as JUCE finds them. */
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;

@@ -110,6 +110,85 @@ juce::StringArray MixerPanel::Strip::rowTexts() const
     return rows;
 }
 
+namespace
+{
+
+constexpr float lightSize = 8.0f;
+constexpr float lightSlot = 10.0f;          // the right end of the title row that holds the light
+constexpr float lightGap = 3.0f;            // between the title and the light
+constexpr float smallestTextHeight = 8.0f;  // smaller than this reads badly on a screen
+
+/** The row's font, or a smaller one down to the smallest readable height, in which the text
+    fits the width; the smallest when none does. */
+juce::Font fontThatFits (juce::Font font, const juce::String& text, float width)
+{
+    while (font.getStringWidthFloat (text) > width && font.getHeight() > smallestTextHeight)
+        font.setHeight (juce::jmax (smallestTextHeight, font.getHeight() - 0.5f));
+
+    return font;
+}
+
+} // namespace
+
+juce::Rectangle<float> MixerPanel::Strip::lightBounds() const
+{
+    const auto inner = getLocalBounds().toFloat().reduced (1.0f).reduced (4.0f);
+    const auto row = inner.withHeight (juce::jmin (16.0f, inner.getHeight()));
+    const auto c = juce::jmin (row.getWidth(), lightSlot);
+
+    return { row.getRight() - c + (c - lightSize) / 2.0f, row.getY() + (row.getHeight() - lightSize) / 2.0f,
+             lightSize, lightSize };
+}
+
+std::vector<MixerPanel::Strip::TextLine> MixerPanel::Strip::textLines() const
+{
+    struct Row
+    {
+        float height;
+        juce::Colour colour;
+        juce::Font font;
+        juce::Justification justification;
+    };
+
+    const Row rows[] = {
+        { 16.0f, theme::textDim,   juce::Font (11.0f, juce::Font::bold), juce::Justification::centredLeft },
+        { 18.0f, theme::channelColours (index), juce::Font (10.0f, juce::Font::bold), juce::Justification::centred },
+        { 13.0f, theme::textMuted, juce::Font (9.5f),                    juce::Justification::centred },
+        { 13.0f, stats.count > 0 ? theme::text : theme::textMuted, juce::Font (10.0f), juce::Justification::centred },
+        { 13.0f, theme::textMuted, juce::Font (10.0f),                   juce::Justification::centred },
+        { 12.0f, theme::danger.withAlpha (0.8f), juce::Font (9.0f, juce::Font::bold), juce::Justification::centred },
+    };
+
+    const auto texts = rowTexts();
+    auto inner = getLocalBounds().toFloat().reduced (1.0f).reduced (4.0f);
+    std::vector<TextLine> lines;
+
+    for (int i = 0; i < texts.size(); ++i)
+    {
+        const auto& row = rows[i];
+        const auto& text = texts[i];
+
+        // The title shares its row with the light.
+        const auto width = juce::jmax (0.0f, inner.getWidth() - (i == 0 ? juce::jmin (inner.getWidth(), lightSlot) + lightGap : 0.0f));
+        auto font = fontThatFits (row.font, text, width);
+        juce::StringArray parts { text };
+
+        if (font.getStringWidthFloat (text) > width && text.containsChar (' '))
+        {
+            parts = { text.upToFirstOccurrenceOf (" ", false, false), text.fromFirstOccurrenceOf (" ", false, false) };
+            font = fontThatFits (row.font, parts[0].length() >= parts[1].length() ? parts[0] : parts[1], width);
+        }
+
+        for (const auto& part : parts)
+        {
+            const auto area = inner.removeFromTop (juce::jmin (row.height, inner.getHeight()));
+            lines.push_back ({ part, font, area.withWidth (width).toNearestInt(), row.colour, row.justification });
+        }
+    }
+
+    return lines;
+}
+
 void MixerPanel::Strip::paint (juce::Graphics& g)
 {
     const auto body = getLocalBounds().toFloat().reduced (1.0f);
@@ -119,44 +198,15 @@ void MixerPanel::Strip::paint (juce::Graphics& g)
     g.setColour (selected ? theme::accent : theme::outline);
     g.drawRoundedRectangle (body.reduced (0.5f), 5.0f, 1.0f);
 
-    struct Row
+    for (const auto& line : textLines())
     {
-        float height;
-        juce::Colour colour;
-        juce::Font font;
-        juce::Justification justification;
-    };
-
-    const auto channelColour = theme::channelColours (index);
-    const Row rows[] = {
-        { 16.0f, theme::textDim,   juce::Font (11.0f, juce::Font::bold), juce::Justification::centredLeft },
-        { 18.0f, channelColour,    juce::Font (10.0f, juce::Font::bold), juce::Justification::centred },
-        { 13.0f, theme::textMuted, juce::Font (9.5f),                    juce::Justification::centred },
-        { 13.0f, stats.count > 0 ? theme::text : theme::textMuted, juce::Font (10.0f), juce::Justification::centred },
-        { 13.0f, theme::textMuted, juce::Font (10.0f),                   juce::Justification::centred },
-        { 12.0f, theme::danger.withAlpha (0.8f), juce::Font (9.0f, juce::Font::bold), juce::Justification::centred },
-    };
-
-    const auto lines = rowTexts();
-    auto inner = body.reduced (4.0f);
-
-    for (int i = 0; i < lines.size(); ++i)
-    {
-        const auto& row = rows[i];
-        const auto area = inner.removeFromTop (juce::jmin (row.height, inner.getHeight()));
-
-        g.setColour (row.colour);
-        g.setFont (row.font);
-        g.drawText (lines[i], area.toNearestInt(), row.justification, true);
-
-        if (i == 0)
-        {
-            const auto c = juce::jmin (area.getWidth(), 10.0f);
-            g.setColour (channelColour.withAlpha (level * 0.85f + 0.15f));
-            g.fillEllipse (area.getX() + area.getWidth() - c + (c - 8.0f) / 2.0f,
-                           area.getY() + (area.getHeight() - 8.0f) / 2.0f, 8.0f, 8.0f);
-        }
+        g.setColour (line.colour);
+        g.setFont (line.font);
+        g.drawText (line.text, line.area, line.justification, true);
     }
+
+    g.setColour (theme::channelColours (index).withAlpha (level * 0.85f + 0.15f));
+    g.fillEllipse (lightBounds());
 }
 
 //==============================================================================

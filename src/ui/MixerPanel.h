@@ -36,6 +36,24 @@ public:
         /** The texts of the rows, top to bottom; the mute mark only when set. */
         juce::StringArray rowTexts() const;
 
+        /** One line of text as paint draws it, in the strip's coordinates. */
+        struct TextLine
+        {
+            juce::String text;
+            juce::Font font;
+            juce::Rectangle<int> area;
+            juce::Colour colour;
+            juce::Justification justification;
+        };
+
+        /** Every line the strip draws at its present size. A row whose text is wider than the
+            strip is drawn in a smaller font, down to a smallest readable one, or, when it still
+            does not fit, on two lines split at its blank; the title leaves room for the light. */
+        std::vector<TextLine> textLines() const;
+
+        /** Where the activity light is drawn: the right end of the title row. */
+        juce::Rectangle<float> lightBounds() const;
+
         MixerPanel* panel;
         int index;
         juce::TextButton muteButton { "M" };

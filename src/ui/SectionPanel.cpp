@@ -160,13 +160,15 @@ void SectionPanel::fillKeyCombo (juce::ComboBox& combo, int kind, const juce::St
     if (combo.getNumItems() == 0)
         return;
 
-    // A key of 0 was never set and counts as 1, as does a key no section of the kind has.
-    auto id = storedKey >= 1 ? storedKey : 1;
+    // A key of 0 was never set and counts as 1. A key no section of the kind has (a CFG file
+    // may set one) is shown as the text it is, with no item picked, so that picking any item
+    // changes it.
+    const auto key = storedKey >= 1 ? storedKey : 1;
 
-    if (! juce::isPositiveAndBelow (id, 4) || ! numberExists[id])
-        id = 1;
-
-    combo.setSelectedId (id, juce::dontSendNotification);
+    if (juce::isPositiveAndBelow (key, 4) && numberExists[key])
+        combo.setSelectedId (key, juce::dontSendNotification);
+    else
+        combo.setText (prefix + juce::String (key), juce::dontSendNotification);
 }
 
 void SectionPanel::keyComboChanged (juce::ComboBox& combo, int32_t& storedKey)
@@ -425,6 +427,48 @@ void SectionPanel::listBoxItemClicked (int row, const juce::MouseEvent& e)
 }
 
 //==============================================================================
+juce::ScaledImage SectionRowList::createSnapshotOfRows (const juce::SparseSet<int>& rows, int& x, int& y)
+{
+    auto* panel = findParentComponentOfClass<SectionPanel>();
+    const auto row = rows.isEmpty() ? -1 : rows[0];
+    const auto area = getRowPosition (row, true);
+    x = area.getX();
+    y = area.getY();
+
+    if (panel == nullptr || area.isEmpty() || getModel() == nullptr)
+        return juce::ListBox::createSnapshotOfRows (rows, x, y);
+
+    const auto image = panel->rowDragImage (row, area.getWidth(), area.getHeight());
+
+    // The list box goes on to start a drag in a window of its own; started here first, inside
+    // the panel, the panel is already dragging this list, and the list box's request does
+    // nothing. The picture keeps the place under the pointer where the row was grabbed.
+    auto& desktop = juce::Desktop::getInstance();
+    const auto* source = desktop.getNumDraggingMouseSources() > 0 ? desktop.getDraggingMouseSource (0) : nullptr;
+    const auto grabbed = source != nullptr ? getLocalPoint (nullptr, source->getLastMouseDownPosition()).roundToInt()
+                                           : getMouseXYRelative();
+    const auto offset = area.getPosition() - grabbed;
+
+    panel->startDragging (getModel()->getDragSourceDescription (rows), this, image, false, &offset, source);
+    return image;
+}
+
+juce::ScaledImage SectionPanel::rowDragImage (int row, int width, int height)
+{
+    constexpr float scale = 2.0f;
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) width * scale)),
+                       juce::jmax (1, juce::roundToInt ((float) height * scale)), true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.fillAll (list.findColour (juce::ListBox::backgroundColourId));
+        paintListBoxItem (row, g, width, height, list.isRowSelected (row));
+    }
+
+    image.multiplyAllAlphas (dragImageAlpha);
+    return { image, scale };
+}
+
 juce::var SectionPanel::getDragSourceDescription (const juce::SparseSet<int>& rowsToDescribe)
 {
     if (rowsToDescribe.isEmpty())

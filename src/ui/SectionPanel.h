@@ -9,6 +9,15 @@
 namespace orvek
 {
 
+/** The list of the section panel. A dragged row is shown as the list draws it, translucent,
+    inside the panel: a drag image in a window of its own is drawn opaque where the desktop
+    cannot show windows see-through, and would hide the row it is dropped on. */
+class SectionRowList final : public juce::ListBox
+{
+public:
+    juce::ScaledImage createSnapshotOfRows (const juce::SparseSet<int>& rows, int& x, int& y) override;
+};
+
 /** The section list of the main window with the loop length, the Ending's can-loop flag and
     the device's Intro and Ending keys of the selected section.
 
@@ -60,6 +69,12 @@ public:
     /** The colour bar of a row. */
     static juce::Colour kindColour (int kind);
 
+    /** How a row looks while it is dragged: drawn as in the list, on the list's background,
+        at the opacity of dragImageAlpha, at twice the pixels of its size. */
+    juce::ScaledImage rowDragImage (int row, int width, int height);
+
+    static constexpr float dragImageAlpha = 0.6f;
+
     //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -95,7 +110,7 @@ private:
     int32_t dropTargetRow = -1;
     Style& style;
 
-    juce::ListBox list;
+    SectionRowList list;
     juce::Label titleLabel, countLabel, loopLabel, infoLabel;
     juce::Slider loopSlider;
     juce::ToggleButton canLoopToggle;

@@ -1,3 +1,4 @@
+#include "MainComponentRig.h"
 #include "app/ArdenoApp.h"
 #include "support/Fixtures.h"
 
@@ -33,6 +34,22 @@ TEST (CommandLineFile, firstAbsolutePathOfAnExistingFileQualifies)
         SCOPED_TRACE (c.name);
         EXPECT_EQ (ArdenoApp::firstFileArgument (c.arguments), c.expected);
     }
+}
+
+TEST (MainWindowKeys, keysThatReachTheWindowItselfGoToTheMainComponent)
+{
+    test::ComponentRig rig;
+    ArdenoApp::Window window ("Velmora Style Ardeno 1.1.27", juce::Colours::black, juce::DocumentWindow::allButtons, false);
+    window.setContentNonOwned (rig.component.get(), true);
+
+    // Space with nothing loaded says so; Escape is taken too; other keys are not.
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    ASSERT_EQ (rig.alerts.alerts.size(), 1u);
+    EXPECT_EQ (rig.alerts.alerts[0].message, test::utf8 ("Önce bir ritim yükleyip bölüm seçin."));
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (window.keyPressed (juce::KeyPress ('a')));
+
+    window.clearContentComponent();
 }
 
 } // namespace

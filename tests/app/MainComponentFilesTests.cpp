@@ -1025,40 +1025,174 @@ TEST (FileSave, zkvNamesGetTheirExtensionAndTheCfgGoesBeside)
     }
 }
 
-TEST (FileSave, anAppendedNameThatExistsIsReplacedOnlyWhenTheUserSaysSo)
+/** What a save wrote, read back: the sections of a ZKV or MIDI file, a CFG's summary, a CASM
+    JSON file's channel roles; what the file holds otherwise. */
+std::string contentOf (const juce::File& file)
 {
-    for (const bool replace : { false, true })
+    if (! file.existsAsFile())
+        return "(none)";
+
+    if (file.loadFileAsString() == "old")
+        return "old";
+
+    const auto name = file.getFileName().toLowerCase();
+    Style back;
+    juce::String message, summary;
+
+    if (name.endsWith (".zkv"))
+        return sectionsOfZkv (file);
+
+    if (name.endsWith (".mid") || name.endsWith (".midi"))
+        return loadMidiStyleFile (file, back, message, 2) ? describeSections (back) : "unreadable: " + message.toStdString();
+
+    if (name.endsWith (".cfg"))
+        return summaryOfCfg (file);
+
+    back = smallStyle();
+    return loadCasmJsonFile (file, back, message) ? "casm " + back.name.toStdString() : "unreadable: " + message.toStdString();
+}
+
+// The ZKV save's names are in the test above.
+TEST (FileSave, midiCfgAndCasmSavesAddTheirExtensionUnlessTheNameEndsInOneOfTheirOwn)
+{
+    struct Case
     {
-        SCOPED_TRACE (replace ? "replace" : "keep");
+        int id;
+        const char* typed;
+        juce::StringArray written;
+        const char* status;
+    };
+
+    const Case cases[] = {
+        { 5, "out",       { "out.mid" },                    "MIDI kaydedildi: out.mid" },
+        { 5, "out.mid",   { "out.mid" },                    "MIDI kaydedildi: out.mid" },
+        { 5, "out.MIDI",  { "out.MIDI" },                   "MIDI kaydedildi: out.MIDI" },
+        { 5, "out.json",  { "out.json.mid" },               "MIDI kaydedildi: out.json.mid" },
+        { 6, "out",       { "out.cfg" },                    "CFG kaydedildi: out.cfg" },
+        { 6, "out.CFG",   { "out.CFG" },                    "CFG kaydedildi: out.CFG" },
+        { 6, "out.zkv",   { "out.zkv.cfg" },                "CFG kaydedildi: out.zkv.cfg" },
+        { 7, "out",       { "out.casm.json" },              "CASM kaydedildi: out.casm.json" },
+        { 7, "out.json",  { "out.json" },                   "CASM kaydedildi: out.json" },
+        { 7, "out.casm",  { "out.casm" },                   "CASM kaydedildi: out.casm" },
+        { 7, "out.JSON",  { "out.JSON" },                   "CASM kaydedildi: out.JSON" },
+        { 7, "out.txt",   { "out.txt.casm.json" },          "CASM kaydedildi: out.txt.casm.json" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " " + c.typed);
         FileRig rig;
         rig.loadSmallStyle();
-        writeTextTo (rig.folder.file ("Pop.zkv"), "old");
 
-        rig.component->menuItemSelected (4, 0);
-        rig->setStatus ("asked", false);
-        rig.dialogs.choose (rig.folder.file ("Pop"));
+        rig.component->menuItemSelected (c.id, 0);
+        rig.dialogs.choose (rig.folder.file (c.typed));
 
-        ASSERT_EQ (rig.alerts.questions.size(), 1u);
-        const auto& question = rig.alerts.questions[0];
-        EXPECT_EQ (question.icon, juce::MessageBoxIconType::WarningIcon);
-        EXPECT_EQ (question.title, "Dosya zaten var");
-        EXPECT_EQ (question.message, utf8 ("\"Pop.zkv\" adlı bir dosya zaten var.\n\nÜzerine yazılsın mı?"));
-        EXPECT_EQ (question.okText, utf8 ("Üzerine yaz"));
-        EXPECT_EQ (question.cancelText, utf8 ("İptal"));
-        EXPECT_EQ (rig.folder.file ("Pop.zkv").loadFileAsString(), "old");
+        EXPECT_EQ (rig->status(), c.status);
+        EXPECT_EQ (rig->statusColour(), theme::textDim);
+        EXPECT_TRUE (rig.alerts.questions.empty());
+        EXPECT_EQ (rig.folder.get().getNumberOfChildFiles (juce::File::findFiles), c.written.size());
 
-        rig.alerts.answer (replace);
-
-        if (replace)
+        for (const auto& name : c.written)
         {
-            EXPECT_EQ (rig->status(), "Kaydedildi: Pop.zkv  +  Pop.cfg");
-            EXPECT_EQ (sectionsOfZkv (rig.folder.file ("Pop.zkv")), describeSections (rig->style()));
+            SCOPED_TRACE (name);
+            const auto content = contentOf (rig.folder.file (name));
+            EXPECT_NE (content, "(none)");
+            EXPECT_EQ (content.rfind ("unreadable", 0), std::string::npos) << content;
         }
-        else
+    }
+}
+
+TEST (FileSave, anExistingFileIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const auto oneFile = [] (const char* name)
+    {
+        return "\"" + juce::String (name) + utf8 ("\" adlı bir dosya zaten var.\n\nÜzerine yazılsın mı?");
+    };
+
+    struct Case
+    {
+        const char* name;
+        int id;
+        const char* typed;
+        juce::StringArray existing;
+        juce::String question;   // empty: none is asked
+        juce::StringArray written;
+    };
+
+    const Case cases[] = {
+        { "ZKV typed without its extension", 4, "Pop",     { "Pop.zkv" }, oneFile ("Pop.zkv"), { "Pop.zkv", "Pop.cfg" } },
+        { "ZKV typed with it",               4, "Pop.zkv", { "Pop.zkv" }, oneFile ("Pop.zkv"), { "Pop.zkv", "Pop.cfg" } },
+        { "ZKV and the CFG beside it",       4, "Pop.zkv", { "Pop.zkv", "Pop.cfg" },
+          utf8 ("\"Pop.zkv\" ve yanındaki \"Pop.cfg\" adlı dosyalar zaten var.\n\nİkisinin de üzerine yazılsın mı?"),
+          { "Pop.zkv", "Pop.cfg" } },
+        { "only the CFG beside a new ZKV",   4, "Pop",     { "Pop.cfg" }, {},                  { "Pop.zkv", "Pop.cfg" } },
+        { "MIDI typed without",              5, "out",     { "out.mid" }, oneFile ("out.mid"), { "out.mid" } },
+        { "MIDI typed with",                 5, "out.mid", { "out.mid" }, oneFile ("out.mid"), { "out.mid" } },
+        { "CFG typed without",               6, "out",     { "out.cfg" }, oneFile ("out.cfg"), { "out.cfg" } },
+        { "CFG typed with",                  6, "out.cfg", { "out.cfg" }, oneFile ("out.cfg"), { "out.cfg" } },
+        { "CASM typed without",              7, "out",     { "out.casm.json" }, oneFile ("out.casm.json"), { "out.casm.json" } },
+        { "CASM typed with",                 7, "out.json", { "out.json" }, oneFile ("out.json"), { "out.json" } },
+        { "a new name beside an old file",   5, "new",     { "new" },     {},                  { "new.mid" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool replace : { false, true })
         {
-            EXPECT_EQ (rig->status(), "asked");
-            EXPECT_EQ (rig.folder.file ("Pop.zkv").loadFileAsString(), "old");
-            EXPECT_FALSE (rig.folder.file ("Pop.cfg").exists());
+            SCOPED_TRACE (juce::String (c.name) + (replace ? ", replaced" : ", kept"));
+            FileRig rig;
+            rig.loadSmallStyle();
+
+            for (const auto& name : c.existing)
+                writeTextTo (rig.folder.file (name), "old");
+
+            rig.component->menuItemSelected (c.id, 0);
+            rig->setStatus ("asked", false);
+            rig.dialogs.choose (rig.folder.file (c.typed));
+
+            if (c.question.isNotEmpty())
+            {
+                ASSERT_EQ (rig.alerts.questions.size(), 1u);
+                const auto& question = rig.alerts.questions[0];
+                EXPECT_EQ (question.icon, juce::MessageBoxIconType::WarningIcon);
+                EXPECT_EQ (question.title, "Dosya zaten var");
+                EXPECT_EQ (question.message, c.question);
+                EXPECT_EQ (question.okText, utf8 ("Üzerine yaz"));
+                EXPECT_EQ (question.cancelText, utf8 ("İptal"));
+
+                // Nothing is written while the question is open.
+                for (const auto& name : c.existing)
+                    EXPECT_EQ (contentOf (rig.folder.file (name)), "old") << name;
+
+                rig.alerts.answer (replace);
+            }
+            else
+            {
+                EXPECT_TRUE (rig.alerts.questions.empty());
+            }
+
+            const auto written = c.question.isEmpty() || replace;
+            EXPECT_EQ (rig->status() == "asked", ! written) << rig->status();
+
+            for (const auto& name : c.written)
+            {
+                const auto content = contentOf (rig.folder.file (name));
+
+                if (written)
+                    EXPECT_TRUE (content != "old" && content != "(none)" && content.rfind ("unreadable", 0) != 0)
+                        << name << ": " << content;
+                else
+                    EXPECT_EQ (content, c.existing.contains (name) ? "old" : "(none)") << name;
+            }
+
+            // Besides the files of the save, only what was there before.
+            auto expected = c.existing;
+
+            if (written)
+                expected.addArray (c.written);
+
+            expected.removeDuplicates (false);
+            EXPECT_EQ (rig.folder.get().getNumberOfChildFiles (juce::File::findFiles), expected.size());
         }
     }
 }
@@ -1126,10 +1260,10 @@ TEST (FileSave, midiCfgAndCasmSavesWriteWhatIsChosen)
         EXPECT_EQ (rig.dialogs.last().title, c.title);
         EXPECT_EQ (rig.dialogs.last().startingFile, rig.folder.file (c.proposed));
         EXPECT_EQ (rig.dialogs.last().filters, c.filters);
-        EXPECT_EQ (rig.dialogs.last().flags, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                                 | juce::FileBrowserComponent::warnAboutOverwriting);
+        // The program asks before replacing a file itself, about the name it writes.
+        EXPECT_EQ (rig.dialogs.last().flags, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles);
 
-        // The chosen name is used as it is: no extension is added.
+        // A name with the format's extension is used as it is.
         rig.dialogs.choose (rig.folder.file (c.chosen));
         EXPECT_EQ (rig->status(), c.status);
         EXPECT_EQ (rig->statusColour(), theme::textDim);
@@ -1168,17 +1302,21 @@ TEST (FileSave, proposedNamesStayInTheStartFolder)
     {
         const char* name;
         const char* sourceFileName;
-        const char* styleName;
+        juce::String styleName;
         int id;
-        const char* proposed;
+        juce::String proposed;
     };
 
     const Case cases[] = {
         { "from the file name",       "Pop.S001.sty", "Pop",      4, "Pop.S001.zkv" },
         { "from the style name",      "",             "Pop",      5, "Pop.mid" },
-        { "a slash in the style",     "",             "a/b",      4, "ab.zkv" },
-        { "a slash, CASM",            "",             "../../x",  7, "....x.casm.json" },
+        { "a slash in the style",     "",             "a/b",      4, "a_b.zkv" },
+        { "a slash, CASM",            "",             "../../x",  7, ".._.._x.casm.json" },
         { "dots alone",               "",             "..",       6, "...cfg" },
+        { "legal punctuation stays",  "",             "Pop, Rock #2: 8Beat", 5, "Pop, Rock #2_ 8Beat.mid" },
+        { "every forbidden character", "",            "a\\b:c*d?e\"f<g>h|i\tj", 7, "a_b_c_d_e_f_g_h_i_j.casm.json" },
+        { "others stay",              "",             utf8 ("Çiftetelli (9/8) & Roman; 100%"), 5,
+          utf8 ("Çiftetelli (9/8) & Roman; 100%").replace ("/", "_") + ".mid" },
         { "CASM takes the style name", "Pop.sty",     "Other",    7, "Other.casm.json" },
     };
 

@@ -5,6 +5,7 @@
 #include "support/MessagePump.h"
 #include "support/MidiFixtures.h"
 #include "support/AlertWindows.h"
+#include "support/ComponentTesting.h"
 #include "support/RealStyles.h"
 #include "support/ScopedDarkLook.h"
 #include "support/StyleBuilder.h"
@@ -259,7 +260,14 @@ const juce::Point<int> dialogFileBox { 300, 437 };
         if (program.findWindow ("menu").has_value())
             return true;
 
-        program.focus (program.mainWindow());
+        // Asked for only when it is elsewhere: taking it away and back, under a window
+        // manager, would close the menu the click opens.
+        if (! program.hasFocus (program.mainWindow()))
+            program.focus (program.mainWindow());
+
+        // From elsewhere, as a hand moves: under a window manager JUCE's menu bar lets a click
+        // on the title where the pointer rested when its last menu closed go by.
+        program.moveMouse (700, 400);
         program.click (25, 12);
         return bool (program.waitForWindow ("menu", 3s));
     }, 0ms);
@@ -488,6 +496,180 @@ INSTANTIATE_TEST_SUITE_P (HostileFiles, CommandLineFileThatIsNoStyle,
                               return juce::File::createFileWithoutCheckingPath (paramInfo.param)
                                          .getFileNameWithoutExtension().toStdString();
                           });
+
+//==============================================================================
+/** Closes a window of the program as its user would: Escape, or the close button of its title
+    bar (which answers a question with its second button), repeated while it stays. */
+::testing::AssertionResult closeWindow (ProgramUnderX& program, const juce::String& title, XWindowId w, bool byEscape)
+{
+    const auto closed = waitUntil (30s, [&]
+    {
+        if (! program.findWindow (title).has_value())
+            return true;
+
+        if (byEscape)
+            program.key ("Escape");
+        else
+            program.requestClose (w);
+
+        return waitUntil (3s, [&] { return ! program.findWindow (title).has_value(); });
+    }, 0ms);
+
+    if (closed)
+        return ::testing::AssertionSuccess();
+
+    program.saveScreenshot ("failed-close-" + title);
+    return ::testing::AssertionFailure() << "\"" << title << "\" stayed open; the focus is "
+                                         << (program.hasFocus (w) ? "on it" : program.hasFocus (program.mainWindow()) ? "on the main window" : "elsewhere");
+}
+
+/** Waits until a window has painted something other than its first colour all over. */
+bool waitUntilPainted (ProgramUnderX& program, XWindowId w)
+{
+    return waitUntil (20s, [&]
+    {
+        const auto image = program.capture (w);
+        const auto first = image.getPixelAt (0, 0);
+
+        for (int y = 0; y < image.getHeight(); y += 4)
+            for (int x = 0; x < image.getWidth(); x += 4)
+                if (image.getPixelAt (x, y) != first)
+                    return true;
+
+        return false;
+    });
+}
+
+/** Whether a rectangle of the main window shows anything but its background: a text drawn there. */
+bool showsSomethingIn (ProgramUnderX& program, juce::Rectangle<int> area, juce::Colour background)
+{
+    const auto image = program.captureMainWindow();
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (! closeTo (image.getPixelAt (x, y), background, 24))
+                return true;
+
+    return false;
+}
+
+TEST (ProgramScreens, everyViewAndDialogAtTheFirstAndAtTheSmallestSizeUnderAWindowManager)
+{
+    ORVEK_REQUIRE_FIXTURES();
+    ProgramOptions options;
+    options.windowManager = true;
+    options.programPath = ORVEK_PROGRAM_WITH_TEST_STYLE;
+    options.environment["ORVEK_TEST_STYLE"] = fixtureFile ("16BeatBallad2.S014.prs").getFullPathName();
+    ProgramUnderX program (options);
+    ASSERT_TRUE (program.start());
+
+    // A file the save will be asked to replace.
+    const auto folder = program.home().getChildFile ("Ritimler");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Var.zkv").replaceWithText ("old"));
+
+    for (const bool smallest : { false, true })
+    {
+        const juce::String prefix (smallest ? "smallest-" : "1440x900-");
+        SCOPED_TRACE (prefix);
+
+        if (smallest)
+        {
+            // Dragged as small as the window lets itself be: the frame's title bar and borders
+            // come off the window's limits, so the content is a little lower and narrower.
+            ASSERT_TRUE (program.resize (program.mainWindow(), 300, 200));
+        }
+
+        const auto size = program.screenBounds (program.mainWindow()).withZeroOrigin();
+
+        if (smallest)
+        {
+            EXPECT_LE (size.getWidth(), 1100);
+            EXPECT_LE (size.getHeight(), 700);
+
+            // The in-process layout tests cover sizes down to this.
+            EXPECT_GE (size.getWidth(), 1080) << size.toString();
+            EXPECT_GE (size.getHeight(), 640) << size.toString();
+        }
+
+        ASSERT_TRUE (waitUntilSettled (program));
+        const auto layout = MainComponent::computeLayout (size);
+
+        // Every control whole: the CASM panel's copy buttons, the tempo and the device size.
+        const auto casmRows = CasmPanel::layoutFor (CasmPanel::rowsBoundsFor (layout.casmPanel.withZeroOrigin()));
+
+        for (const auto& button : { casmRows.copyCasm, casmRows.copyMixer })
+        {
+            const auto inside = (button + layout.casmPanel.getPosition()).getPosition() + juce::Point<int> (4, button.getHeight() / 2);
+            EXPECT_TRUE (closeTo (program.pixel (inside.x, inside.y), theme::buttonFill)) << button.toString();
+        }
+
+        EXPECT_TRUE (showsSomethingIn (program, layout.tempoLabel, theme::background)) << layout.tempoLabel.toString();
+        EXPECT_TRUE (showsSomethingIn (program, layout.deviceSizeLabel, theme::background)) << layout.deviceSizeLabel.toString();
+        EXPECT_TRUE (program.saveScreenshot (prefix + "main-window"));
+
+        // The menus.
+        XWindowId menu = 0;
+        ASSERT_TRUE (waitUntil (30s, [&]
+        {
+            return program.findWindow ("menu").has_value() || (program.click (25, 12) && program.waitForWindow ("menu", 3s));
+        }, 0ms));
+        ASSERT_TRUE (program.waitForWindow ("menu", 5s, &menu));
+        ASSERT_TRUE (waitUntilPainted (program, menu));
+        EXPECT_TRUE (program.saveScreenshot (menu, prefix + "file-menu"));
+        ASSERT_TRUE (closeWindow (program, "menu", menu, true));
+
+        // JUCE's file dialogs, in the program's words.
+        XWindowId dialog = 0;
+        ASSERT_TRUE (chooseFromFileMenu (program, openMidiDownPresses));
+        ASSERT_TRUE (program.waitForWindow (utf8 ("MIDI aç"), 20s, &dialog));
+        ASSERT_TRUE (waitUntilPainted (program, dialog));
+        EXPECT_TRUE (program.saveScreenshot (dialog, prefix + "file-dialog-open"));
+        ASSERT_TRUE (closeWindow (program, utf8 ("MIDI aç"), dialog, true));
+
+        ASSERT_TRUE (chooseFromFileMenu (program, saveZkvDownPresses));
+        ASSERT_TRUE (program.waitForWindow ("ZKV kaydet", 20s, &dialog));
+        ASSERT_TRUE (waitUntilPainted (program, dialog));
+        EXPECT_TRUE (program.saveScreenshot (dialog, prefix + "file-dialog-save"));
+
+        // A name typed without its extension that exists with it: the program asks first.
+        ASSERT_TRUE (typeIntoFileDialog (program, "ZKV kaydet", folder.getChildFile ("Var").getFullPathName()));
+        XWindowId question = 0;
+        ASSERT_TRUE (program.waitForWindow ("Dosya zaten var", 20s, &question));
+        ASSERT_TRUE (waitUntilAlertDrawn (program, question));
+        EXPECT_TRUE (program.saveScreenshot (question, prefix + "replace-question"));
+        ASSERT_TRUE (closeWindow (program, "Dosya zaten var", question, false));
+        EXPECT_EQ (folder.getChildFile ("Var.zkv").loadFileAsString(), "old") << "\"İptal\" writes nothing";
+        EXPECT_FALSE (folder.getChildFile ("Var.cfg").exists());
+
+        // The copy dialog, from the CASM panel's button at this size.
+        const auto copyButton = casmRows.copyCasm + layout.casmPanel.getPosition();
+        XWindowId copyDialog = 0;
+        ASSERT_TRUE (waitUntil (30s, [&]
+        {
+            return program.findWindow ("CASM kopyala").has_value()
+                || (program.click (copyButton.getCentreX(), copyButton.getCentreY()) && program.waitForWindow ("CASM kopyala", 3s));
+        }, 0ms));
+        ASSERT_TRUE (program.waitForWindow ("CASM kopyala", 5s, &copyDialog));
+        ASSERT_TRUE (waitUntil (20s, [&] { return program.capture (copyDialog).getPixelAt (200, 150) == theme::panel; }));
+        EXPECT_TRUE (program.saveScreenshot (copyDialog, prefix + "copy-dialog"));
+        ASSERT_TRUE (closeWindow (program, "CASM kopyala", copyDialog, false));
+
+        // The alert of an error: no MIDI output on this machine.
+        ASSERT_TRUE (program.waitForFocus (program.mainWindow()));
+        ASSERT_TRUE (program.key ("space"));
+        XWindowId alert = 0;
+        ASSERT_TRUE (program.waitForWindow ("Velmora Style Ardeno", 20s, &alert));
+        ASSERT_TRUE (waitUntilAlertDrawn (program, alert));
+        EXPECT_TRUE (program.saveScreenshot (alert, prefix + "alert-no-output"));
+        ASSERT_TRUE (closeWindow (program, "Velmora Style Ardeno", alert, false));
+        ASSERT_TRUE (program.waitForFocus (program.mainWindow()));
+    }
+
+    int exitCode = -1;
+    ASSERT_TRUE (program.closeAndWaitForExit (30s, &exitCode));
+    EXPECT_EQ (exitCode, 0);
+}
 
 } // namespace
 } // namespace orvek

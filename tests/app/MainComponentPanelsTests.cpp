@@ -1,4 +1,5 @@
 #include "MainComponentRig.h"
+#include "support/RealStyles.h"
 #include "support/StyleBuilder.h"
 #include "ui/CasmPanelPeer.h"
 #include "ui/MixerPanelPeer.h"
@@ -62,6 +63,163 @@ TEST (MainComponentPanels, eachPanelStandsInItsSlot)
     EXPECT_EQ (rig->mixerPanel().getBounds(), juce::Rectangle<int> (266, 74, 818, 255));
     EXPECT_EQ (rig->noteView().getBounds(), juce::Rectangle<int> (266, 337, 818, 535));
     EXPECT_EQ (rig->casmPanel().getBounds(), juce::Rectangle<int> (1092, 74, 340, 798));
+}
+
+/** Fails for every line of a strip that would not read whole: a font below the smallest
+    readable height, a text wider than its line, a line outside the strip or over another,
+    or a title that runs into the light. */
+void expectStripReadsWhole (const MixerPanel::Strip& strip, const juce::String& what)
+{
+    const auto lines = strip.textLines();
+    const auto light = strip.lightBounds();
+    const auto texts = strip.rowTexts().joinIntoString (" ");
+    ASSERT_FALSE (lines.empty());
+
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const auto& line = lines[i];
+        SCOPED_TRACE (what + ", channel " + juce::String (strip.index + 1) + ": \"" + line.text + "\" of " + texts);
+
+        EXPECT_GE (line.font.getHeight(), 8.0f);
+        EXPECT_LE (line.font.getStringWidthFloat (line.text), (float) line.area.getWidth());
+        EXPECT_TRUE (strip.getLocalBounds().contains (line.area)) << line.area.toString();
+
+        if (i > 0)
+        {
+            EXPECT_GE (line.area.getY(), lines[i - 1].area.getBottom());
+        }
+    }
+
+    // The title is drawn from the left of its row; the light stands right of its last pixel.
+    const auto& title = lines.front();
+    EXPECT_LE ((float) title.area.getX() + title.font.getStringWidthFloat (title.text) + 2.0f, light.getX());
+    EXPECT_TRUE (strip.getLocalBounds().toFloat().contains (light));
+}
+
+TEST (MainComponentPanels, atTheFirstSizeEveryStripOfTheRealStylesReadsWhole)
+{
+    ORVEK_REQUIRE_FIXTURES();
+    ScopedDarkLook look;
+    ComponentRig rig;
+    rig.component->setSize (1440, 900);
+    MixerPanelPeer mixer { rig->mixerPanel() };
+    ASSERT_EQ (mixer.strip (1).getWidth(), 50) << "the narrowest strip the panel makes";
+
+    for (const auto* file : realStyleFiles)
+    {
+        rig->moveStyleIn (importRealStyle (file), false);
+
+        // The whole style in the global scope, then each section in its own.
+        for (int section = -1; section < (int) rig->style().sections.size(); ++section)
+        {
+            if (section >= 0)
+                rig->selectSection (section);
+
+            for (int channel = 1; channel <= 16; ++channel)
+                expectStripReadsWhole (mixer.strip (channel),
+                                       juce::String (file) + (section >= 0 ? " " + rig->style().sections[(size_t) section].name : ""));
+        }
+    }
+
+    // The widest texts a strip can show, CASM mute mark included.
+    auto& strip = mixer.strip (16);
+    strip.settings.role = ChannelRole::phrase;
+    strip.settings.ntr = TranspositionRule::guitar;
+    strip.settings.ntt = TranspositionTable::gtrStroke;
+    strip.settings.c7Bypass = true;
+    strip.settings.mute = true;
+    strip.stats = { 12345, 104, 111 };
+    EXPECT_EQ (strip.rowTexts().joinIntoString ("|"), utf8 ("CH 16|PHRASE|gtr-strk sfx|12345 nota|G#7-D#8|CASM MUTE"));
+    expectStripReadsWhole (strip, "widest");
+
+    EXPECT_TRUE (saveScreenshotImage (paintToImage (rig->mixerPanel()), "mixer-strips-with-the-widest-texts"));
+
+    for (const auto width : { 60, 80, 120 })
+    {
+        strip.setSize (width, strip.getHeight());
+        expectStripReadsWhole (strip, "widest at " + juce::String (width));
+    }
+}
+
+/** Checks a component's shown children and, within the program's own components, theirs:
+    each child non-empty, inside its parent and clear of its siblings. JUCE's own widgets are
+    checked as wholes; a viewport's content may be larger than the viewport, as it scrolls. */
+void expectWholeInsideAndApart (juce::Component& parent, const juce::String& path, bool insideParent = true)
+{
+    const auto isWidget = [] (juce::Component* c)
+    {
+        return dynamic_cast<juce::Label*> (c) != nullptr || dynamic_cast<juce::Button*> (c) != nullptr
+            || dynamic_cast<juce::ComboBox*> (c) != nullptr || dynamic_cast<juce::Slider*> (c) != nullptr
+            || dynamic_cast<juce::ListBox*> (c) != nullptr || dynamic_cast<juce::MenuBarComponent*> (c) != nullptr;
+    };
+
+    std::vector<juce::Component*> shown;
+
+    for (auto* child : parent.getChildren())
+        if (child->isVisible())
+            shown.push_back (child);
+
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        auto* child = shown[i];
+        const auto name = path + "/" + (child->getName().isNotEmpty() ? child->getName() : juce::String (typeid (*child).name()))
+                        + "#" + juce::String ((int) i);
+        SCOPED_TRACE (name + " at " + child->getBounds().toString());
+
+        EXPECT_FALSE (child->getBounds().isEmpty());
+
+        if (insideParent)
+        {
+            EXPECT_TRUE (parent.getLocalBounds().contains (child->getBounds())) << "in " << parent.getLocalBounds().toString();
+        }
+
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE (child->getBounds().intersects (shown[j]->getBounds())) << "over " << shown[j]->getBounds().toString();
+
+        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
+        {
+            if (auto* viewed = viewport->getViewedComponent())
+                expectWholeInsideAndApart (*viewed, name, true);
+        }
+        else if (! isWidget (child))
+        {
+            expectWholeInsideAndApart (*child, name);
+        }
+    }
+}
+
+TEST (MainComponentPanels, atEverySizeTheWindowAllowsEveryWidgetIsWholeInsideItsPanelAndApart)
+{
+    ORVEK_REQUIRE_FIXTURES();
+    ScopedDarkLook look;
+    ComponentRig rig;
+
+    // A real style whose Main1 loop is raised past the device's 65535 ticks: the longest
+    // device-size text, with its tick warning.
+    rig->moveStyleIn (importRealStyle ("16BeatBallad2.S014.prs"));
+    rig->selectSection (3);
+    SectionPanelPeer { rig->sectionPanel() }.loopSlider().setValue (12.0, juce::sendNotificationSync);
+    ASSERT_TRUE (rig->deviceSizeLabel().getText().contains (utf8 ("⚠ TICK TAŞMASI"))) << rig->deviceSizeLabel().getText();
+
+    // 1098 x 675 is the smallest content under openbox's frame; 1080 x 640 leaves room for
+    // frames larger than any seen.
+    for (const auto size : { juce::Point<int> (1440, 900), { 1100, 700 }, { 1600, 900 }, { 1920, 1080 },
+                             { 1098, 675 }, { 1080, 640 } })
+    {
+        SCOPED_TRACE (size.toString());
+        rig.component->setSize (size.x, size.y);
+        expectWholeInsideAndApart (*rig.component, "main");
+
+        // The device size reads whole in its label: its text within the label's border.
+        auto& label = rig->deviceSizeLabel();
+        const auto textArea = look.get().getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+        EXPECT_LE (look.get().getLabelFont (label).getStringWidthFloat (label.getText()), (float) textArea.getWidth())
+            << label.getText() << " in " << label.getBounds().toString();
+
+        const auto& tempo = rig->tempoLabel();
+        EXPECT_LE (look.get().getLabelFont (rig->tempoLabel()).getStringWidthFloat (tempo.getText()),
+                   (float) look.get().getLabelBorderSize (rig->tempoLabel()).subtractedFrom (tempo.getLocalBounds()).getWidth());
+    }
 }
 
 TEST (MainComponentPanels, atStartEveryPanelShowsTheEmptyStyle)

@@ -1,6 +1,7 @@
 #include "MainComponentRig.h"
 #include "player/ChordType.h"
 #include "support/RealStyles.h"
+#include "support/Waiting.h"
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +356,35 @@ TEST (MainComponentPlayback, anEndingThatEndsByItselfIsResetAtTheNextPoll)
     rig.pressSpace();
     EXPECT_TRUE (rig->player().isPlaying());
     EXPECT_EQ (rig->player().getCurrentSection(), 2);
+}
+
+TEST (MainComponentPlayback, anEndingOverBeforeAnyPollSawItPlayingIsStoppedAtTheNextPoll)
+{
+    // The real timer and clock: the Ending plays and ends on the player's own thread while no
+    // poll runs (the test runs no message loop), as a short Ending does between two polls.
+    ScopedHome home;
+    MidiRecording recording;
+    RecordingDevices devices { recording, systemPlaybackClock() };
+    RecordingAlerts alerts;
+    MainComponent component (devices, systemPlaybackClock(), StylePlayer::TimerMode::realTimer, alerts);
+    MainComponentTestPeer peer (component);
+
+    auto style = smallStyle();
+    style.tempoBpm = 1250.0;   // a bar in 192 ms
+    peer.moveStyleIn (std::move (style));
+    peer.selectSection (2);
+    component.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+    ASSERT_TRUE (peer.player().isPlaying());
+    EXPECT_EQ (peer.playButton().getButtonText(), utf8 ("⏸ Durdur"));
+
+    ASSERT_TRUE (waitUntil (10s, [&peer] { return ! peer.player().isPlaying(); }));
+    EXPECT_TRUE (peer.player().isTimerRunning()) << "the player's thread cannot stop its own timer";
+
+    peer.poll();
+    EXPECT_FALSE (peer.player().isTimerRunning());
+    EXPECT_EQ (peer.playButton().getButtonText(), utf8 ("▶ Çal"));
+    EXPECT_FALSE (peer.playButton().getToggleState());
+    EXPECT_TRUE (ledgerOf (recording).sounding().empty());
 }
 
 //==============================================================================

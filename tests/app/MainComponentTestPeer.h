@@ -68,6 +68,7 @@ public:
     // File commands
     void setFileDialogLauncher (MainComponent::FileDialogLauncher launcher) { c.fileDialogLauncher = std::move (launcher); }
     bool hasFileChooser() const                 { return c.fileChooser != nullptr; }
+    void openMidiFile (const juce::File& file)  { c.openMidiFile (file); }
 
     // Edits, copies, thinning
     void applyChannelSetting (const juce::String& key, int value) { c.applyChannelSetting (key, value); }

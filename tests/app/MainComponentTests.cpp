@@ -28,20 +28,25 @@ TEST (MainComponentLayout, rectanglesAtEverySize)
     {
         const char* name;
         int width, height;
-        juce::Rectangle<int> sections, casm, mixer, noteMap, status;
-        int iconWidth, tempoWidth, deviceSizeWidth;
+        juce::Rectangle<int> sections, casm, mixer, noteMap;
+        juce::Rectangle<int> status, tempo, deviceSize, styleName;
+        int outputBoxWidth;
     };
 
     const Case cases[] = {
-        { "first size", 1440, 900, { 8, 74, 250, 798 }, { 1092, 74, 340, 798 }, { 266, 74, 818, 255 },
-          { 266, 337, 818, 535 }, { 10, 878, 1420, 22 }, 130, 150, 70 },
-        { "smallest window", 1100, 700, { 8, 74, 250, 598 }, { 752, 74, 340, 598 }, { 266, 74, 478, 191 },
-          { 266, 273, 478, 399 }, { 10, 678, 1080, 22 }, 18, 0, 0 },
-        { "whole toolbar fits", 1600, 900, { 8, 74, 250, 798 }, { 1252, 74, 340, 798 }, { 266, 74, 978, 255 },
-          { 266, 337, 978, 535 }, { 10, 878, 1580, 22 }, 130, 150, 230 },
+        // The device size, too wide beside the tempo, stands at the right end of the status row.
+        { "first size", 1440, 900, { 8, 74, 250, 798 }, { 1092, 74, 340, 798 }, { 266, 74, 818, 255 }, { 266, 337, 818, 535 },
+          { 10, 878, 1128, 22 }, { 918, 32, 176, 28 }, { 1150, 878, 280, 22 }, { 1232, 32, 200, 28 }, 200 },
+        { "1600 wide", 1600, 900, { 8, 74, 250, 798 }, { 1252, 74, 340, 798 }, { 266, 74, 978, 255 }, { 266, 337, 978, 535 },
+          { 10, 878, 1288, 22 }, { 1078, 32, 176, 28 }, { 1310, 878, 280, 22 }, { 1392, 32, 200, 28 }, 200 },
+        { "whole toolbar", 1676, 900, { 8, 74, 250, 798 }, { 1328, 74, 340, 798 }, { 266, 74, 1054, 255 }, { 266, 337, 1054, 535 },
+          { 10, 878, 1656, 22 }, { 1154, 32, 176, 28 }, { 874, 32, 280, 28 }, { 1468, 32, 200, 28 }, 200 },
+        // Tempo and device size both in the status row; the output box gives the name some room.
+        { "smallest window", 1100, 700, { 8, 74, 250, 598 }, { 752, 74, 340, 598 }, { 266, 74, 478, 191 }, { 266, 273, 478, 399 },
+          { 10, 678, 600, 22 }, { 622, 678, 176, 22 }, { 810, 678, 280, 22 }, { 972, 32, 120, 28 }, 160 },
         // A main area of 100 pixels: the mixer takes all of it, the note map none.
         { "main area under 150", 1440, 202, { 8, 74, 250, 100 }, { 1092, 74, 340, 100 }, { 266, 74, 818, 100 },
-          { 266, 174, 818, 0 }, { 10, 180, 1420, 22 }, 130, 150, 70 },
+          { 266, 174, 818, 0 }, { 10, 180, 1128, 22 }, { 918, 32, 176, 28 }, { 1150, 180, 280, 22 }, { 1232, 32, 200, 28 }, 200 },
     };
 
     for (const auto& c : cases)
@@ -55,15 +60,14 @@ TEST (MainComponentLayout, rectanglesAtEverySize)
         EXPECT_EQ (rect (layout.mixerPanel), rect (c.mixer));
         EXPECT_EQ (rect (layout.noteView), rect (c.noteMap));
         EXPECT_EQ (rect (layout.statusLabel), rect (c.status));
+        EXPECT_EQ (rect (layout.tempoLabel), rect (c.tempo));
+        EXPECT_EQ (rect (layout.deviceSizeLabel), rect (c.deviceSize));
+        EXPECT_EQ (rect (layout.styleNameLabel), rect (c.styleName));
+        EXPECT_EQ (rect (layout.iconBox), rect ({ c.styleName.getX() - 130, 34, 130, 24 }));
 
-        // The left group of 866 pixels always fits; the right one shrinks from its inner end.
         EXPECT_EQ (rect (layout.midiOutputLabel), rect ({ 8, 32, 66, 28 }));
-        EXPECT_EQ (rect (layout.thinButton), rect ({ 766, 32, 100, 28 }));
-        EXPECT_EQ (rect (layout.styleNameLabel), rect ({ c.width - 208, 32, 200, 28 }));
-        EXPECT_EQ (layout.iconBox.getWidth(), c.iconWidth);
-        EXPECT_EQ (layout.iconBox.getHeight(), 24);
-        EXPECT_EQ (layout.tempoLabel.getWidth(), c.tempoWidth);
-        EXPECT_EQ (layout.deviceSizeLabel.getWidth(), c.deviceSizeWidth);
+        EXPECT_EQ (layout.midiOutputBox.getWidth(), c.outputBoxWidth);
+        EXPECT_EQ (layout.thinButton.getRight(), 866 - (200 - c.outputBoxWidth));
     }
 }
 
@@ -84,8 +88,7 @@ TEST (MainComponentLayout, toolbarFromTheLeftWithItsGaps)
         { "stop",            layout.stopButton,           616,  64 },
         { "position",        layout.positionLabel,        688,  70 },
         { "thin",            layout.thinButton,           766,  100 },
-        { "device size",     layout.deviceSizeLabel,      874,  70 },
-        { "tempo",           layout.tempoLabel,           944,  150 },
+        { "tempo",           layout.tempoLabel,           918,  176 },
         { "icon",            layout.iconBox,              1102, 130 },
         { "style name",      layout.styleNameLabel,       1232, 200 },
     };

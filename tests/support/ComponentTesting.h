@@ -22,6 +22,22 @@ inline juce::Image paintToImage (juce::Component& component)
     return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
 }
 
+/** Saves a picture as build/screenshots/<name>.png, for a person to look at. */
+inline ::testing::AssertionResult saveScreenshotImage (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::File (ORVEK_BINARY_DIR).getChildFile ("screenshots");
+    folder.createDirectory();
+
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+
+    if (image.isValid() && out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "could not write " << file.getFullPathName();
+}
+
 /** "ff22c55e": a pixel as ARGB hex, for readable failures. */
 inline std::string argbAt (const juce::Image& image, int x, int y)
 {

@@ -432,8 +432,45 @@ ProgramUnderX::ProgramUnderX (ProgramOptions optionsToUse)
 ProgramUnderX::~ProgramUnderX()
 {
     kill();
+    endChild (windowManagerPid, SIGTERM);
     connection = nullptr;
     server = nullptr;
+}
+
+::testing::AssertionResult ProgramUnderX::startWindowManager (Clock::time_point deadline)
+{
+    const auto program = findOnPath ("openbox");
+
+    if (program.empty())
+        return ::testing::AssertionFailure() << "openbox is not installed (scripts/setup.sh installs it)";
+
+    windowManagerPid = spawnChild (program, { "openbox" },
+                                   { ("DISPLAY=" + server->displayName()).toStdString(),
+                                     ("HOME=" + home().getFullPathName()).toStdString(), "PATH=/usr/bin:/bin" },
+                                   -1, -1);
+
+    // A window manager announces itself on the root window once it manages the screen.
+    const auto supporting = XInternAtom (connection->display, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto announced = [&]
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const auto found = XGetWindowProperty (connection->display, connection->root(), supporting, 0, 1, False,
+                                               XA_WINDOW, &type, &format, &count, &after, &data) == Success
+                        && data != nullptr && count == 1;
+
+        if (data != nullptr)
+            XFree (data);
+
+        return found;
+    };
+
+    if (waitUntil (std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()), announced))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "openbox did not start on " << server->displayName();
 }
 
 ::testing::AssertionResult ProgramUnderX::start (std::chrono::milliseconds timeout)
@@ -457,6 +494,10 @@ ProgramUnderX::~ProgramUnderX()
 
     const auto homePath = home();
     homePath.createDirectory();
+
+    if (options.windowManager)
+        if (auto started = startWindowManager (deadline); ! started)
+            return started;
 
     std::map<juce::String, juce::String> environment;
 
@@ -584,6 +625,44 @@ ProgramUnderX::~ProgramUnderX()
                                          << timeout.count() << " ms";
 }
 
+bool ProgramUnderX::hasFocus (XWindowId w) const
+{
+    return connection != nullptr && connection->focusedWindow() == w;
+}
+
+::testing::AssertionResult ProgramUnderX::waitForFocus (XWindowId w, std::chrono::milliseconds timeout)
+{
+    if (connection == nullptr)
+        return ::testing::AssertionFailure() << "the program was not started";
+
+    if (waitUntil (timeout, [&] { return connection->focusedWindow() == w; }, 5ms))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "the input focus did not come to window " << hex (w) << " within "
+                                         << timeout.count() << " ms; it is on " << hex (connection->focusedWindow());
+}
+
+::testing::AssertionResult ProgramUnderX::resize (XWindowId w, int width, int height, std::chrono::milliseconds timeout)
+{
+    if (auto asked = runXdotool ({ "windowsize", juce::String ((juce::int64) w), juce::String (width), juce::String (height) }); ! asked)
+        return asked;
+
+    // The size is taken when two looks a while apart see the same one.
+    juce::Rectangle<int> last;
+    const auto settled = waitUntil (timeout, [&]
+    {
+        const auto now = screenBounds (w);
+        const auto same = now == last && ! now.isEmpty();
+        last = now;
+        return same;
+    }, 250ms);
+
+    if (settled)
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "window " << hex (w) << " kept changing its size";
+}
+
 std::optional<XWindowId> ProgramUnderX::findWindow (const juce::String& title) const
 {
     if (connection == nullptr || pid <= 0)
@@ -674,6 +753,12 @@ juce::Rectangle<int> ProgramUnderX::screenBounds (XWindowId w) const
 ::testing::AssertionResult ProgramUnderX::click (int x, int y, int button)
 {
     return clickIn (window, x, y, button);
+}
+
+::testing::AssertionResult ProgramUnderX::moveMouse (int x, int y)
+{
+    const auto at = screenPosition (window) + juce::Point<int> (x, y);
+    return runXdotool ({ "mousemove", "--sync", juce::String (at.x), juce::String (at.y) });
 }
 
 ::testing::AssertionResult ProgramUnderX::doubleClick (int x, int y)

@@ -44,6 +44,10 @@ struct ProgramOptions
     /** Added to (or replacing in) the program's environment; HOME and DISPLAY are set by the harness. */
     std::map<juce::String, juce::String> environment;
 
+    /** Runs a window manager (Debian's openbox) on the display before the program starts, so
+        that windows get frames, focus moves as on a desktop and size limits are enforced. */
+    bool windowManager = false;
+
     juce::String windowTitle { "Velmora Style Ardeno 1.1.27" };
     int clientWidth = 1440;
     int clientHeight = 900;
@@ -89,12 +93,23 @@ public:
     ::testing::AssertionResult click (int x, int y, int button = 1);
     ::testing::AssertionResult clickIn (XWindowId, int x, int y, int button = 1);
     ::testing::AssertionResult doubleClick (int x, int y);
+    ::testing::AssertionResult moveMouse (int x, int y);
     ::testing::AssertionResult key (const juce::String& keyName);   // "space", "Escape", "ctrl+s"
     ::testing::AssertionResult typeText (const juce::String& text);
 
     /** Gives the keyboard focus to the window, as a window manager would on a click, and waits
         until the program has taken it. */
     ::testing::AssertionResult focus (XWindowId, std::chrono::milliseconds timeout = 10s);
+
+    /** Whether the X input focus is on the window now. */
+    bool hasFocus (XWindowId) const;
+
+    /** Waits, without asking for it, until the X input focus is on the window. */
+    ::testing::AssertionResult waitForFocus (XWindowId, std::chrono::milliseconds timeout = 20s);
+
+    /** Asks for a new client size, as a user dragging the window's edge would; a window
+        manager keeps it within the window's limits. Returns once the size has stopped changing. */
+    ::testing::AssertionResult resize (XWindowId, int width, int height, std::chrono::milliseconds timeout = 20s);
 
     // Pixels, read from the X server.
     juce::Image capture (XWindowId) const;
@@ -125,6 +140,7 @@ private:
     struct Connection;
 
     ::testing::AssertionResult failWithOutput (const juce::String& message) const;
+    ::testing::AssertionResult startWindowManager (std::chrono::steady_clock::time_point deadline);
     ::testing::AssertionResult runXdotool (const juce::StringArray& arguments);
     bool reap (bool block);
     void kill();
@@ -133,6 +149,7 @@ private:
     TemporaryFolder homeFolder;
     std::unique_ptr<XvfbServer> server;
     std::unique_ptr<Connection> connection;
+    pid_t windowManagerPid = -1;
     pid_t pid = -1;
     std::optional<int> waitStatus;
     bool ready = false;

@@ -37,11 +37,13 @@ struct CasmPanelPeer
     juce::ToggleButton& c7()        { return p.c7Toggle; }
     juce::TextButton& copyCasm()    { return p.copyCasmButton; }
     juce::TextButton& copyMixer()   { return p.copyMixerButton; }
+    juce::Viewport& viewport()      { return p.viewport; }
+    juce::Component& rows()         { return p.rows; }
 
     /** Every child with the rectangle the layout gives it, top to bottom. */
     test::Placements placements()
     {
-        const auto l = CasmPanel::layoutFor (p.getLocalBounds());
+        const auto l = CasmPanel::layoutFor (p.rows.getLocalBounds());
         return { { &p.titleLabel, l.title }, { &p.channelLabel, l.channel }, { &p.scopeLabel, l.scopeLabel },
                  { &p.globalButton, l.globalButton }, { &p.sectionButton, l.sectionButton }, { &p.scopeInfoLabel, l.scopeInfo },
                  { &p.roleLabel, l.roleLabel }, { &p.roleBox, l.roleBox }, { &p.ntrLabel, l.ntrLabel }, { &p.ntrBox, l.ntrBox },

@@ -87,31 +87,66 @@ TEST (CasmPanel, layoutAtFullHeight)
     EXPECT_EQ (rig.peer.placements().back().second.getBottom(), 632);
 }
 
-TEST (CasmPanel, aShorterPanelSqueezesTheLastRowsWithoutOverlap)
+/** Every widget whole inside the rows and clear of the others. */
+void expectEveryWidgetWholeAndApart (CasmPanelPeer& peer)
 {
-    PanelRig rig;
-    rig.panel.setSize (340, 598);
-    const auto placements = rig.peer.placements();
+    const auto placements = peer.placements();
 
-    // 44 pixels short: the mixer copy button and its gap vanish, the CASM copy button keeps 12.
-    const auto copyCasm = placements[placements.size() - 2].second;
-    const auto copyMixer = placements.back().second;
-    EXPECT_EQ (copyCasm, juce::Rectangle<int> (10, 576, 320, 12));
-    EXPECT_EQ (copyMixer.getHeight(), 0);
-    EXPECT_EQ (placements[placements.size() - 3].second, juce::Rectangle<int> (88, 544, 242, 22)) << "the rows above keep their size";
-
-    for (size_t i = 1; i < placements.size(); ++i)
+    for (size_t i = 0; i < placements.size(); ++i)
     {
-        const auto& previous = placements[i - 1].second;
-        const auto& current = placements[i].second;
-        const auto sameRow = current.getY() == previous.getY();
-        EXPECT_TRUE (sameRow || current.getY() >= previous.getBottom()) << i;
-        EXPECT_LE (current.getBottom(), 588) << i;
-    }
+        const auto& [component, bounds] = placements[i];
+        SCOPED_TRACE (i);
+        EXPECT_EQ (component->getBounds(), bounds);
+        EXPECT_FALSE (bounds.isEmpty());
+        EXPECT_TRUE (peer.rows().getLocalBounds().reduced (10).contains (bounds)) << bounds.toString();
 
-    rig.panel.setSize (10, 10);
-    for (const auto& [component, bounds] : rig.peer.placements())
-        EXPECT_TRUE (bounds.getWidth() >= 0 && bounds.getHeight() >= 0);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE (bounds.intersects (placements[j].second)) << j;
+    }
+}
+
+TEST (CasmPanel, aLowerPanelTightensItsRowsEvenlyAndScrollsBelowTheirSmallestHeight)
+{
+    EXPECT_EQ (CasmPanel::fullHeight(), 642);
+    EXPECT_EQ (CasmPanel::smallestHeight(), 497);
+
+    PanelRig rig;
+
+    struct Case { int height; bool scrolls; int settingRow, toggle, copyButton; };
+    const Case cases[] = {
+        { 642, false, 24, 22, 26 },
+        { 598, false, 22, 20, 24 },   // the main window at 1100 x 700
+        { 573, false, 22, 20, 24 },   // its smallest content under a window manager's frame
+        { 520, false, 20, 18, 22 },
+        { 497, false, 20, 18, 22 },
+        { 496, true,  20, 18, 22 },
+        { 400, true,  20, 18, 22 },
+        { 120, true,  20, 18, 22 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.height);
+        rig.panel.setSize (340, c.height);
+        const auto placements = rig.peer.placements();
+
+        expectEveryWidgetWholeAndApart (rig.peer);
+        EXPECT_EQ (rig.peer.role().getHeight(), c.settingRow);
+        EXPECT_EQ (rig.peer.mute().getHeight(), c.toggle);
+        EXPECT_EQ (rig.peer.copyMixer().getHeight(), c.copyButton);
+
+        EXPECT_EQ (rig.peer.viewport().getBounds(), rig.panel.getLocalBounds());
+        EXPECT_EQ (rig.peer.viewport().getVerticalScrollBar().isVisible(), c.scrolls);
+        EXPECT_EQ (rig.peer.rows().getHeight(), juce::jmax (c.height, 497));
+        EXPECT_EQ (rig.peer.rows().getWidth(), c.scrolls ? 330 : 340);
+        EXPECT_LE (rig.peer.copyMixer().getBottom(), rig.peer.rows().getHeight() - 10);
+
+        // Scrolled to the end, the last button stands whole in view.
+        rig.peer.viewport().setViewPosition (0, rig.peer.rows().getHeight());
+        const auto shown = rig.peer.viewport().getViewArea();
+        EXPECT_TRUE (shown.contains (rig.peer.copyMixer().getBounds())) << shown.toString();
+        rig.peer.viewport().setViewPosition (0, 0);
+    }
 }
 
 TEST (CasmPanel, itemListsAndTexts)
@@ -389,6 +424,9 @@ TEST (CasmPanel, typedNoteLimits)
         { "C4 (64)", 64 }, { "C#3 (49)", 49 }, { "C4", 60 }, { "60", 60 }, { "abc", 0 }, { "200", 127 },
         { "C-1", 0 },      { "G9", 127 },      { "G#9", 127 }, { "c4", 60 }, { " 72 ", 72 }, { "", 0 },
         { "(30)", 30 },    { "C4 (x)", 4 },    { "99999999999999", 127 },
+        // Flats read as the sharp below: the same note as its enharmonic sharp.
+        { "Db3", 49 },     { "db3", 49 },      { "DB3", 49 }, { "Eb4", 63 }, { "Gb-1", 6 }, { "Bb8", 118 },
+        { "Cb4", 59 },     { "Cb-1", 0 },      { "B#3", 60 },
     };
 
     for (const auto& c : cases)

@@ -242,5 +242,24 @@ TEST_F (PaintedButton, textInTheTextColoursAndAtHalfAlphaWhenDisabled)
     expectNear (brightestTextPixel (paint()), theme::text, 2);
 }
 
+TEST (DarkLook, theFileDialogsSizesAndTimesInTheProgramsWords)
+{
+    struct Case { const char* juce; const char* shown; };
+    const Case sizes[] = {
+        { "1 byte", "1 bayt" }, { "2 bytes", "2 bayt" }, { "1023 bytes", "1023 bayt" },
+        { "4.9 KB", "4.9 KB" }, { "1.0 MB", "1.0 MB" }, { "", "" },
+    };
+
+    for (const auto& c : sizes)
+    {
+        SCOPED_TRACE (c.juce);
+        EXPECT_EQ (DarkLook::fileSizeText (c.juce), c.shown);
+    }
+
+    // In the machine's own time zone, as the dialog shows it.
+    EXPECT_EQ (DarkLook::fileTimeText (juce::Time (2026, 11, 31, 1, 58)), "31.12.2026 01:58");
+    EXPECT_EQ (DarkLook::fileTimeText (juce::Time (2027, 0, 5, 23, 7)), "05.01.2027 23:07");
+}
+
 } // namespace
 } // namespace orvek

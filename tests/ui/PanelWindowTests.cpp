@@ -5,6 +5,7 @@
 #include "ui/MixerPanel.h"
 #include "ui/NoteView.h"
 #include "ui/SectionPanel.h"
+#include "ui/Theme.h"
 
 #include "player/RecordingMidi.h"
 #include "support/ComponentTesting.h"
@@ -140,14 +141,7 @@ TEST (PanelWindow, unchangedPlayingMarksRepaintNothing)
 /** Saves a component's picture as build/screenshots/<name>.png. */
 void saveScreenshot (juce::Component& component, const juce::String& name)
 {
-    const auto folder = juce::File (ORVEK_BINARY_DIR).getChildFile ("screenshots");
-    ASSERT_TRUE (folder.createDirectory().wasOk());
-
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (test::paintToImage (component), out));
+    EXPECT_TRUE (test::saveScreenshotImage (test::paintToImage (component), name));
 }
 
 TEST (PanelWindow, screenshotsOfEachPanelWithARealStyle)
@@ -196,6 +190,64 @@ TEST (PanelWindow, screenshotsOfEachPanelWithARealStyle)
     saveScreenshot (mixer, "mixer-panel");
     saveScreenshot (casm, "casm-panel");
     saveScreenshot (notes, "note-view");
+}
+
+TEST (PanelWindow, aDraggedRowIsTheRowAsDrawnTranslucentOverTheRowsItPasses)
+{
+    test::ScopedDarkLook look;
+    auto style = test::StyleBuilder()
+                     .section (SectionKind::Main, 1, 0, 1920, 1)
+                     .section (SectionKind::Main, 2, 1920, 3840, 1)
+                     .section (SectionKind::Main, 3, 3840, 5760, 1)
+                     .build();
+
+    SectionPanel panel (style);
+    std::vector<std::pair<int, int>> reorders;
+    panel.onReorder = [&reorders] (int from, int to) { reorders.push_back ({ from, to }); };
+
+    TestWindow window (panel, { 60, 60, 250, 500 });
+    ASSERT_TRUE (window.waitUntilShown());
+    auto* peer = window.window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // The mouse, as the display hands it to the window: down on Main1, dragged onto Main3.
+    const auto list = SectionPanel::layoutFor (panel.getLocalBounds()).list;
+    const auto onRow = [&list] (int row) { return juce::Point<float> ((float) list.getX() + 120.0f, (float) list.getY() + 46.0f * (float) row + 23.0f); };
+    const auto mouse = [peer] (juce::Point<float> at, bool down)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                                down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+        test::drainMessages();
+    };
+
+    const auto desktopWindows = juce::Desktop::getInstance().getNumComponents();
+    mouse (onRow (0), true);
+
+    for (int step = 1; step <= 23; ++step)
+        mouse (onRow (0) + juce::Point<float> (0.0f, 4.0f * (float) step), true);
+
+    ASSERT_TRUE (panel.isDragAndDropActive());
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindows) << "the drag stays inside the panel";
+
+    // Over Main3 the dragged row lies exactly on it: each pixel of the picture is Main1's pixel
+    // at the drag's opacity over Main3's (the selected body over the unselected one, away from
+    // the texts and the frames).
+    const auto during = test::paintToImage (panel);
+    const auto probe = onRow (2).toInt() + juce::Point<int> (90, 8);
+    const auto selectedBody = theme::panel.overlaidWith (theme::accent.withAlpha (0.12f));
+    const auto unselectedBody = theme::panel.overlaidWith (theme::background.withAlpha (0.5f));
+    const auto expected = unselectedBody.overlaidWith (selectedBody.withAlpha (SectionPanel::dragImageAlpha));
+    EXPECT_TRUE (test::closeTo (during.getPixelAt (probe.x, probe.y), expected, 3))
+        << test::argbAt (during, probe.x, probe.y) << ", expected " << test::argbOf (expected);
+    EXPECT_FALSE (test::closeTo (during.getPixelAt (probe.x, probe.y), unselectedBody, 3)) << "the drag shows";
+
+    EXPECT_TRUE (test::saveScreenshotImage (during, "section-panel-dragging-a-row"));
+
+    mouse (onRow (2), false);
+    EXPECT_EQ (reorders, (std::vector<std::pair<int, int>> { { 0, 2 } }));
+    EXPECT_TRUE (test::pumpUntil (10s, [&panel] { return ! panel.isDragAndDropActive(); }));
 }
 
 } // namespace

@@ -187,15 +187,25 @@ TEST (SectionPanel, userSelectionRefreshesThenReports)
     EXPECT_EQ (rig.selects.size(), 2u) << "refresh and selectSection never report";
 }
 
-TEST (SectionPanel, keyCombosListOnlyTheNumbersThatExist)
+TEST (SectionPanel, keyCombosListTheNumbersThatExistAndShowTheStoredKey)
 {
-    struct Case { const char* name; std::vector<std::pair<int, int>> sections; int key; const char* items; int id; const char* shown; };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> sections;
+        int key;
+        const char* items;
+        int id;             // 0: no item picked
+        const char* shown;
+        int picked;         // the item the user then picks
+    };
+
     const Case cases[] = {
-        { "Intro1 and Intro2, key 3", { { SectionKind::Intro, 1 }, { SectionKind::Intro, 2 } }, 3, "Intro 1|Intro 2", 1, "Intro 1" },
-        { "Intro1 and Intro2, key 0", { { SectionKind::Intro, 1 }, { SectionKind::Intro, 2 } }, 0, "Intro 1|Intro 2", 1, "Intro 1" },
-        { "Intro1 and Intro2, key 2", { { SectionKind::Intro, 1 }, { SectionKind::Intro, 2 } }, 2, "Intro 1|Intro 2", 2, "Intro 2" },
-        { "only Intro2, key 0",       { { SectionKind::Intro, 2 } },                            0, "Intro 2",         1, "" },
-        { "Intro4 is no key",         { { SectionKind::Intro, 1 }, { SectionKind::Intro, 4 } }, 4, "Intro 1",         1, "Intro 1" },
+        { "Intro1 and Intro2, key 3", { { SectionKind::Intro, 1 }, { SectionKind::Intro, 2 } }, 3, "Intro 1|Intro 2", 0, "Intro 3", 1 },
+        { "Intro1 and Intro2, key 0", { { SectionKind::Intro, 1 }, { SectionKind::Intro, 2 } }, 0, "Intro 1|Intro 2", 1, "Intro 1", 2 },
+        { "Intro1 and Intro2, key 2", { { SectionKind::Intro, 1 }, { SectionKind::Intro, 2 } }, 2, "Intro 1|Intro 2", 2, "Intro 2", 1 },
+        { "only Intro2, key 0",       { { SectionKind::Intro, 2 } },                            0, "Intro 2",         0, "Intro 1", 2 },
+        { "Intro4 is no key",         { { SectionKind::Intro, 1 }, { SectionKind::Intro, 4 } }, 4, "Intro 1",         0, "Intro 4", 1 },
     };
 
     for (const auto& c : cases)
@@ -206,11 +216,17 @@ TEST (SectionPanel, keyCombosListOnlyTheNumbersThatExist)
         PanelRig rig (std::move (style));
 
         EXPECT_EQ (test::joined (test::itemTexts (rig.peer.introKey())), c.items);
-        EXPECT_EQ (rig.peer.introKey().getSelectedIdAsValue().getValue(), juce::var (c.id));
+        EXPECT_EQ (rig.peer.introKey().getSelectedId(), c.id);
         EXPECT_EQ (rig.peer.introKey().getText(), c.shown);
         EXPECT_TRUE (rig.peer.introKey().isEnabled());
         EXPECT_FALSE (rig.peer.endingKey().isEnabled());
         EXPECT_EQ (rig.changes, 0) << "building the combos reports nothing";
+
+        // Picking any item other than the one shown sets the key.
+        rig.peer.introKey().setSelectedId (c.picked, juce::sendNotificationSync);
+        EXPECT_EQ (rig.style.introKey, c.picked);
+        EXPECT_EQ (rig.changes, 1);
+        EXPECT_EQ (rig.peer.introKey().getText(), "Intro " + juce::String (c.picked));
     }
 }
 
