@@ -4,6 +4,7 @@
 #include "FileReading.h"
 #include "FileWriting.h"
 #include "model/JsonGuard.h"
+#include "model/SetupRegion.h"
 
 #include <algorithm>
 #include <array>
@@ -109,13 +110,13 @@ namespace
         else the section's start), so that what the mixer shows is what plays and what a ZKV
         save writes. A section's other mixer values become those it plays: the file does not
         change them, and loading a file this program wrote changes no event. */
-    void applyMixerValues (Style& style, ChannelSettingsTable& table, const CarriedMixerValues& carried,
-                           const Section* section)
+    void applyMixerValues (Style& style, const SetupRegion& setup, ChannelSettingsTable& table,
+                           const CarriedMixerValues& carried, const Section* section)
     {
         for (int c = 0; c < 16; ++c)
         {
             ChannelSettings played;
-            style.playedMixerValues (section, c, played);
+            style.playedMixerValues (section, c, played, setup);
             auto& settings = table[(size_t) c];
 
             for (size_t i = 0; i < mixerMembers.size(); ++i)
@@ -332,13 +333,15 @@ bool loadCasmJsonText (const juce::String& text, Style& style, juce::String& err
     style.hasCasmExtension = hasValue (rootObject, "hasCasmExtension") ? (bool) rootObject.getProperty ("hasCasmExtension")
                                                                        : ! style.sectionChannels.empty();
 
-    applyMixerValues (style, style.globalChannels, carriedMixerValues (rootObject.getProperty ("channels")), nullptr);
+    // Writing mixer values moves no section and no set-up tick: one region serves the whole file.
+    const SetupRegion setup (style);
+    applyMixerValues (style, setup, style.globalChannels, carriedMixerValues (rootObject.getProperty ("channels")), nullptr);
 
     if (auto* sections = rootObject.getProperty ("sectionChannels").getDynamicObject())
         for (const auto& section : style.sections)
             if (section.name.isNotEmpty())
                 if (const auto* member = sections->getProperties().getVarPointer (section.name))
-                    applyMixerValues (style, style.sectionChannels[section.name], carriedMixerValues (*member), &section);
+                    applyMixerValues (style, setup, style.sectionChannels[section.name], carriedMixerValues (*member), &section);
 
     return true;
 }

@@ -123,6 +123,11 @@ public:
         values of its first five ticks over them. Written into `into`; its other fields stay. */
     void playedMixerValues (const Section* section, int channelIndex, ChannelSettings& into) const;
 
+    /** The same with the style's SetupRegion built once by the caller, for a walk over many
+        sections: the region is valid while the sections and the set-up tick stay. */
+    void playedMixerValues (const Section* section, int channelIndex, ChannelSettings& into,
+                            const SetupRegion& setup) const;
+
     NoteStats noteStats (int channelIndex, const Section* section) const;
     DeviceSizeReport deviceSizeReport() const;
     int thinControllers (int minGap);
@@ -135,8 +140,6 @@ public:
 private:
     void appendController (size_t slot, int controller, int value, int tick);
     ChannelSettingsTable playedChannelTable (const Section& section, const SetupRegion& setup) const;
-    void playedMixerValues (const Section* section, int channelIndex, ChannelSettings& into,
-                            const SetupRegion& setup) const;
 };
 
 /** numerator * ppqn * 4 / denominator, integer arithmetic, no lower bound; computed without
