@@ -117,6 +117,85 @@ juce::Font DarkLook::getLabelFont (juce::Label&)
     return fontOfHeight (13.0f, juce::Font::plain);
 }
 
+void DarkLook::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    const auto font = getLabelFont (label);
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()).toFloat();
+    const auto text = label.getText();
+    const auto wraps = ! label.isBeingEdited() && label.getMinimumHorizontalScale() >= 1.0f
+                    && area.getHeight() >= 2.0f * font.getHeight() && font.getStringWidthFloat (text) > area.getWidth();
+
+    if (! wraps)
+    {
+        LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+
+    juce::GlyphArrangement lines;
+    lines.addJustifiedText (font, text, area.getX(), area.getY() + font.getAscent(), area.getWidth(),
+                            label.getJustificationType().getOnlyHorizontalFlags());
+
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+    g.saveState();
+    g.reduceClipRegion (area.toNearestInt());
+    lines.draw (g);
+    g.restoreState();
+
+    g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    g.drawRect (label.getLocalBounds());
+}
+
+void DarkLook::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                             juce::TextLayout& textLayout)
+{
+    constexpr float cornerSize = 4.0f;
+    constexpr int iconColumn = 80;   // what the alert window leaves left of its text for an icon
+
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.reduceClipRegion (bounds);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+    const auto type = alert.getAlertType();
+    auto textLeft = bounds.getX();
+
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        const juce::Rectangle<float> iconArea (18.0f, 26.0f, 48.0f, 48.0f);
+        const auto warning = type == juce::MessageBoxIconType::WarningIcon;
+        juce::Path icon;
+
+        if (warning)
+            icon.addTriangle (iconArea.getCentreX(), iconArea.getY(), iconArea.getRight(), iconArea.getBottom(),
+                              iconArea.getX(), iconArea.getBottom());
+        else
+            icon.addEllipse (iconArea);
+
+        const auto sign = warning ? "!" : type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
+        const auto signArea = warning ? iconArea.withTrimmedTop (iconArea.getHeight() * 0.25f) : iconArea;
+        juce::GlyphArrangement glyph;
+        glyph.addFittedText (juce::Font (signArea.getHeight() * 0.8f, juce::Font::bold), sign, signArea.getX(),
+                             signArea.getY(), signArea.getWidth(), signArea.getHeight(), juce::Justification::centred, 1);
+        glyph.createPath (icon);
+        icon.setUsingNonZeroWinding (false);
+
+        // JUCE's own colours for the two kinds of sign.
+        g.setColour (warning ? juce::Colour (0x66ff2a00) : juce::Colour (0xff00b0b9).withAlpha (0.4f));
+        g.fillPath (icon);
+        textLeft += iconColumn;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, juce::Rectangle<int> (textLeft, 30, bounds.getWidth(),
+                                              bounds.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
+}
+
 void DarkLook::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file,
                                    const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription,
                                    const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,

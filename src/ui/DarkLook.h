@@ -26,6 +26,16 @@ public:
 
     juce::Font getLabelFont (juce::Label&) override;
 
+    /** A label whose text is too wide for one line but may not shrink (minimum horizontal
+        scale 1) and has room for several lines breaks its lines between words: JUCE's fitted
+        text would cut a long word, such as "(rol/NTR/NTT/sınırlar/bayraklar)", in two. */
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+
+    /** JUCE's dark alert, with its icon kept in the column the window leaves for it left of the
+        text: JUCE draws it larger than that column, over the corner and under the title. */
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
+
     /** The file dialog's row, with its size and date in the program's words: JUCE writes them
         in English ("2 bytes", "31 Dec '26 01:58") without its translation table. */
     void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File& file, const juce::String& filename,

@@ -109,8 +109,10 @@ void NoteView::paint (juce::Graphics& g)
 
     g.setColour (theme::textDim);
     g.setFont (juce::Font (12.0f, juce::Font::bold));
+    // Two pixels above the content's top, and the bar numbers at the bottom of their row: the
+    // two rows share pixels, and so the title's letters stay clear of the first bar's number.
     g.drawText (titleText(),
-                juce::Rectangle<float> (b.getX() + 8.0f, b.getY() + 8.0f, juce::jmax (0.0f, b.getWidth() - 16.0f),
+                juce::Rectangle<float> (b.getX() + 8.0f, b.getY() + 6.0f, juce::jmax (0.0f, b.getWidth() - 16.0f),
                                         juce::jmin (18.0f, juce::jmax (0.0f, b.getHeight() - 16.0f))),
                 juce::Justification::centredLeft, true);
 
@@ -212,7 +214,7 @@ void NoteView::paintGrid (juce::Graphics& g, juce::Rectangle<float> area, int64_
             g.setColour (theme::textMuted);
             g.drawText (juce::String (barTick / bar + 1),
                         juce::Rectangle<float> ((float) x + 2.0f, area.getY() - 12.0f, 30.0f, 11.0f).toNearestInt(),
-                        juce::Justification::centredLeft, true);
+                        juce::Justification::bottomLeft, true);
         }
 
         index = low;
